@@ -1,0 +1,128 @@
+#include "common/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <cerrno>
+
+#include "common/errors.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+
+namespace kiosk {
+namespace {
+
+// The time record of the last WriteLog call.
+QDateTime m_LogTime;
+
+const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취득할 수 없습니다.");
+
+// Appends bytes to path with one open, write and close. Errors lose the record.
+void AppendRecord(const QString& path, const QByteArray& bytes) {
+  const QByteArray native = QFile::encodeName(path);
+  int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle);
+    return;
+  }
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    p += n;
+    left -= n;
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+QString DailyLogName(const QDate& date, const QString& suffix) {
+  return date.toString(QStringLiteral("yyMMdd")) + suffix + QStringLiteral(".log");
+}
+
+void WriteLog(const QString& text, const QString& suffix) {
+  try {
+    m_LogTime = CurrentClock().LocalNow();
+    const QString record = QStringLiteral("[") + m_LogTime.toString(QStringLiteral("yyMMdd-hhmmss.zzz")) +
+                           QStringLiteral("]") + text + QStringLiteral("\r\n");
+    AppendRecord(ProgramFile(DailyLogName(m_LogTime.date(), suffix)), ToAnsi(record));
+  } catch (...) {
+  }
+}
+
+void WriteLogSafe(const QString& text, const QString& suffix) {
+  try {
+    WriteLog(text, suffix);
+  } catch (...) {
+  }
+}
+
+void SwapItems(QStringList& items, int i, int j) { items.swapItemsAt(i, j); }
+
+void QuickSort(QStringList& items, int first, int last) {
+  if (first == -2) first = 0;
+  if (last == -2) last = int(items.size()) - 1;
+  while (first < last) {
+    const QString pivot = items[first + (last - first) / 2];
+    int i = first, j = last;
+    while (i <= j) {
+      while (items[i] < pivot) ++i;
+      while (pivot < items[j]) --j;
+      if (i <= j) SwapItems(items, i++, j--);
+    }
+    // Recurse into the smaller side so the depth stays logarithmic.
+    if (j - first < last - i) {
+      QuickSort(items, first, j);
+      first = i;
+    } else {
+      QuickSort(items, i, last);
+      last = j;
+    }
+  }
+}
+
+bool 로그_파일_삭제(const QString& pattern) {
+  Steps s(QStringLiteral("lib_misc"), QStringLiteral("로그_파일_삭제"), ErrorPolicy::Log());
+  QStringList names;
+  QDir folder(ProgramFolder());
+  s(1, [&] {
+    if (!folder.exists()) Raise(eno::PathNotFound, QStringLiteral("Path not found"));
+    // "?" stands for exactly one character; everything else is literal.
+    QString rx;
+    for (QChar c : pattern) rx += c == u'?' ? QStringLiteral(".") : QRegularExpression::escape(QString(c));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(rx));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+      if (re.match(name).hasMatch()) names << name;
+  });
+  if (!s.ok()) return false;
+  if (names.size() <= 21) return true;
+  s(2, [&] { QuickSort(names, -2, -2); });
+  const int excess = int(names.size()) - 21;
+  for (int k = 0; k < excess && s.ok(); ++k) {
+    s(3, [&] {
+      QFile f(folder.filePath(names[k]));
+      if (!f.remove()) Raise(eno::PermissionDenied, QStringLiteral("Permission denied: ") + names[k]);
+    });
+  }
+  return s.ok();
+}
+
+void WriteControlInfo(const QString& text, const QString& path) {
+  try {
+    const QString target = path.isEmpty() ? ProgramFile(QStringLiteral("CtlInfo.txt")) : path;
+    AppendRecord(target, ToAnsi(text + QStringLiteral("\r\n")));
+  } catch (...) {
+  }
+}
+
+}  // namespace kiosk

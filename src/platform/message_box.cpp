@@ -1,0 +1,19 @@
+#include "platform/message_box.h"
+
+#include <cstdio>
+
+namespace kiosk {
+namespace {
+class StderrBoxes final : public MessageBoxService {
+ public:
+  void Critical(const QString& text) override { std::fprintf(stderr, "[!] %s\n", text.toUtf8().constData()); }
+  void Plain(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+};
+StderrBoxes g_default;
+MessageBoxService* g_service = &g_default;
+}  // namespace
+
+MessageBoxService& MessageBoxes() { return *g_service; }
+void SetMessageBoxes(MessageBoxService* service) { g_service = service ? service : &g_default; }
+
+}  // namespace kiosk

@@ -1,5 +1,6 @@
 #include "common/ini.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -86,6 +87,14 @@ QByteArray ReadAll(const QString& file, bool* exists) {
   return f.readAll();
 }
 
+// A file without write bits stays as it is, also for a privileged user.
+bool IsReadOnly(const QString& file) {
+  struct stat st {};
+  const QByteArray native = QFile::encodeName(file);
+  if (::stat(native.constData(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+}
+
 QString OneLine(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   text.replace(u'\r', u' ');
@@ -120,7 +129,7 @@ void WriteIni(const QString& section, const QString& key, const QString& value, 
   try {
     bool exists = false;
     const QByteArray content = ReadAll(file, &exists);
-    if (exists && ::access(QFile::encodeName(file).constData(), W_OK) != 0) return;  // read-only stays as it is
+    if (exists && IsReadOnly(file)) return;
     std::vector<Line> lines = Parse(content);
     const bool crlf = content.isEmpty() || content.contains("\r\n");
     const QByteArray keyLine = ToAnsi(OneLine(key)) + '=' + ToAnsi(OneLine(value)) + (crlf ? "\r" : "");

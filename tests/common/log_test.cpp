@@ -1,1 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "common/log.h"
+#include "platform/program_folder.h"
+#include "platform/codepage.h"
+#include "support/test_support.h"
+
+namespace kiosk {
+namespace {
+
+class Log : public test::KioskTest {
+ protected:
+  void MakeFiles(const QString& suffix, int count) {
+    for (int d = 1; d <= count; ++d) {
+      const QDate date = QDate(2024, 1, 1).addDays(d);
+      WriteFileBytes(DailyLogName(date, suffix), "x");
+    }
+  }
+  QStringList Files() const { return QDir(Folder()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(Log, RecordFormatAndDayFile) {
+  WriteLog(QStringLiteral("abc"));
+  EXPECT_EQ(FileBytes(QStringLiteral("240305.log")), QByteArray("[240305-090507.042]abc\r\n"));
+  clock_.now = QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59, 999));
+  WriteLog(QStringLiteral("두 줄\r\n둘째"), QStringLiteral("_WinHttp"));
+  clock_.now = QDateTime(QDate(2024, 3, 6), QTime(0, 0, 0, 1));
+  WriteLog(QStringLiteral("next day"), QStringLiteral("_WinHttp"));
+  EXPECT_EQ(FileBytes(QStringLiteral("240305_WinHttp.log")),
+            ToAnsi(QStringLiteral("[240305-235959.999]두 줄\r\n둘째\r\n")));
+  EXPECT_EQ(FileBytes(QStringLiteral("240306_WinHttp.log")), QByteArray("[240306-000000.001]next day\r\n"));
+}
+
+TEST_F(Log, UnwritableFolderLosesTheRecordSilently) {
+  SetProgramFolder(QStringLiteral("/nonexistent/kiosk"));
+  WriteLog(QStringLiteral("lost"));
+  WriteControlInfo(QStringLiteral("lost"));
+  EXPECT_FALSE(로그_파일_삭제(QStringLiteral("??????.log")));
+  SetProgramFolder(Folder());
+  EXPECT_TRUE(LogText().isEmpty());
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(Log, NoFreeFileHandleShowsTheMessage) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer runtimes need file handles of their own";
+#endif
+  WriteLog(QStringLiteral("warm"));  // loads the code page converters first
+  rlimit old{};
+  getrlimit(RLIMIT_NOFILE, &old);
+  rlimit tight = old;
+  tight.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  WriteLog(QStringLiteral("x"));
+  setrlimit(RLIMIT_NOFILE, &old);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].critical);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("파일을 열기 위한 번호를 취득할 수 없습니다."));
+}
+
+TEST_F(Log, PruningKeepsThe21NewestOfItsOwnPattern) {
+  const std::pair<int, int> rows[] = {{25, 21}, {22, 21}, {21, 21}, {3, 3}};
+  for (auto [made, kept] : rows) {
+    for (const QString& f : Files()) QFile::remove(PathOf(f));
+    MakeFiles(QString(), made);
+    MakeFiles(QStringLiteral("_WinHttp"), 2);
+    MakeFiles(QStringLiteral("_PRN"), 30);
+    EXPECT_TRUE(로그_파일_삭제(QStringLiteral("??????.log")));
+    QStringList general = Files().filter(QRegularExpression(QStringLiteral("^\\d{6}\\.log$")));
+    EXPECT_EQ(general.size(), kept) << made;
+    EXPECT_EQ(general.first(), DailyLogName(QDate(2024, 1, 1).addDays(made - kept + 1), QString())) << made;
+    EXPECT_EQ(Files().filter(QStringLiteral("_WinHttp")).size(), 2);
+    EXPECT_EQ(Files().filter(QStringLiteral("_PRN")).size(), 30);
+  }
+}
+
+TEST_F(Log, PruningDeletesReadOnlyFilesAndReportsWhatCannotGo) {
+  MakeFiles(QStringLiteral("_WinHttp_1"), 23);
+  const QString oldest = PathOf(DailyLogName(QDate(2024, 1, 2), QStringLiteral("_WinHttp_1")));
+  chmod(QFile::encodeName(oldest).constData(), 0444);
+  EXPECT_TRUE(로그_파일_삭제(QStringLiteral("??????_WinHttp_1.log")));
+  EXPECT_FALSE(QFile::exists(oldest));
+  EXPECT_EQ(Files().size(), 21);
+}
+
+TEST_F(Log, QuickSortOrdersByCharacterCode) {
+  QStringList items{QStringLiteral("240305.log"), QStringLiteral("231231.log"), QStringLiteral("b"), QStringLiteral("a"),
+                    QStringLiteral("240101.log"), QStringLiteral("가"), QStringLiteral("B")};
+  QStringList expected = items;
+  std::sort(expected.begin(), expected.end());
+  QuickSort(items, -2, -2);
+  EXPECT_EQ(items, expected);
+  QStringList many;
+  for (int i = 0; i < 1000; ++i) many << QString::number((i * 7919) % 1000);
+  QStringList sorted = many;
+  std::sort(sorted.begin(), sorted.end());
+  QuickSort(many, -2, -2);
+  EXPECT_EQ(many, sorted);
+}
+
+TEST_F(Log, ControlInfoAppendsPlainLines) {
+  WriteControlInfo(QStringLiteral("lbl 1 2"));
+  WriteControlInfo(QStringLiteral("둘"));
+  EXPECT_EQ(FileBytes(QStringLiteral("CtlInfo.txt")), QByteArray("lbl 1 2\r\n") + ToAnsi(QStringLiteral("둘\r\n")));
+  WriteControlInfo(QStringLiteral("x"), PathOf(QStringLiteral("CtlInfo_240305-090507.txt")));
+  EXPECT_EQ(FileBytes(QStringLiteral("CtlInfo_240305-090507.txt")), QByteArray("x\r\n"));
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -1,12 +1,14 @@
 #pragma once
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QStringList>
 #include <QString>
 #include <cerrno>
 
@@ -72,11 +74,17 @@ class PtyPair {
   }
 
   // Descriptors of this process that are open on the slave device (ours included).
+  // Compared by device number: the path is gone once the master is closed.
   int OpenCount() const {
+    struct stat own {};
+    if (::fstat(slave_, &own) != 0) return -1;
     int count = 0;
-    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System);
-    for (const QFileInfo& fd : fds)
-      if (fd.symLinkTarget() == path_) ++count;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& fd : fds) {
+      struct stat st {};
+      const QByteArray link = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+      if (::stat(link.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == own.st_rdev) ++count;
+    }
     return count;
   }
 

@@ -26,13 +26,13 @@ const QColor kLightText(0xC9, 0xD3, 0xE6);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 
 QFont Heading(int px) {
-  QFont f(QStringLiteral("NanumSquare"));
+  QFont f(QStringLiteral("NanumSquareRound"));
   f.setPixelSize(px);
   f.setWeight(QFont::Bold);
   return f;
 }
 QFont Body(int px, bool bold = false) {
-  QFont f(QStringLiteral("NanumBarunGothic"));
+  QFont f(QStringLiteral("NanumGothic"));
   f.setPixelSize(px);
   f.setWeight(bold ? QFont::Bold : QFont::Normal);
   return f;

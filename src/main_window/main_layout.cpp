@@ -161,7 +161,7 @@ const MainLayout k1024{
     .dimsBehindModal = false,
 };
 
-DesignFont F(const char16_t* face, double points, bool bold = true) { return {face, points, bold}; }
+LookFont F(const char16_t* face, double points, bool bold = true) { return {face, points, bold}; }
 
 const MainLooks kLooks{
     .keyDigit = {u"", F(글꼴::잘난체, 48), Bgr(0x2E2E2E), Bgr(0xFFFFFF)},
@@ -215,7 +215,7 @@ uint32_t ResolvedRgb(const DesignColor& c) {
   }
 }
 
-int DesignFont::PixelSize() const { return int(RoundHalfEven(points * 4.0 / 3.0)); }
+int LookFont::PixelSize() const { return int(RoundHalfEven(points * 4.0 / 3.0)); }
 
 const MainLooks& Looks() { return kLooks; }
 

@@ -59,7 +59,7 @@ inline constexpr char16_t 마포[] = u"Mapo당인리발전소";
 inline constexpr char16_t 굴림[] = u"굴림";
 }  // namespace 글꼴
 
-struct DesignFont {
+struct LookFont {
   const char16_t* face = nullptr;
   double points = 0;
   bool bold = false;
@@ -71,7 +71,7 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 
 struct DesignLook {
   const char16_t* caption = u"";  // fixed caption; run-time texts leave it ""
-  DesignFont font;
+  LookFont font;
   DesignColor text = kDefaultColor;
   DesignColor back = kDefaultColor;
   TextAlign align = TextAlign::Center;

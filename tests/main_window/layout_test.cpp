@@ -22,7 +22,7 @@ TEST(DesignColor, BlueFirstNotationBecomesRgb) {
   EXPECT_EQ(ResolvedRgb(kButtonFace), 0xF0F0F0u);
 }
 
-TEST(DesignFont, PointsBecomePixelsAt96Dpi) {
+TEST(LookFont, PointsBecomePixelsAt96Dpi) {
   EXPECT_EQ(Looks().keyDigit.font.PixelSize(), 64);
   EXPECT_EQ(Looks().waitTeams0.font.PixelSize(), 133);
   EXPECT_EQ(Looks().phoneHint.font.PixelSize(), 43);

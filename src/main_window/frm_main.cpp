@@ -114,7 +114,7 @@ void SetTag(QWidget* control, const QString& tag) {
 MainWindow::MainWindow() : layout_(&Layout1024x768()) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("frmMain"));
-  setBackColor(QColor(0x1B, 0x2A, 0x4A));
+  setBackColor(QColor(0x2D, 0x24, 0x1D));
   Timer_Refresh.setInterval(15000);
   Timer_Closer.setInterval(1000);
   blink_.setInterval(kBlinkMs);
@@ -306,11 +306,11 @@ void MainWindow::ApplyDesignLooks() {
   const QColor guest = ToQColor(k.guestAreaBack);
   for (int i = 0; i < 3; ++i) picFrame[size_t(i)]->setBackColor(guest);
   picFrame[3]->setBackColor(QColor(0x40, 0x40, 0x40));
-  picFrame[4]->setBackColor(QColor(0x1B, 0x2A, 0x4A));
+  picFrame[4]->setBackColor(QColor(0x2D, 0x24, 0x1D));
   picFrame[5]->setBackColor(QColor(0x40, 0x40, 0x40));
   picFrame[6]->setBackColor(Qt::white);
   picFrame3->setBackColor(Qt::white);
-  picFrameMenu->setBackColor(QColor(0x1E, 0x24, 0x33));
+  picFrameMenu->setBackColor(QColor(0x24, 0x1D, 0x17));
   for (PictureBox* p : picFrame2) p->setBackColor(Qt::white);
   picFrame2[3]->setBackColor(guest);
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <map>
 #include <QSet>
 #include <memory>
 
 #include "main_window/main_layout.h"
 #include "main_window/reset_rules.h"
-#include "main_window_skins.h"
+#include "art.h"
 
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
   return std::make_unique<QGuiApplication>(argc, argv);
@@ -43,15 +44,14 @@ TEST(MainWindowSkins, EveryPictureHasItsControlsSize) {
       {"0105b1.gif", small.window},
   };
   QSet<QString> seen;
-  for (const skins::SkinPicture& p : skins::MainWindowPictures()) {
-    EXPECT_FALSE(seen.contains(p.file)) << p.file.toStdString() << " twice";
-    seen.insert(p.file);
-    auto it = expected.find(p.file);
-    ASSERT_NE(it, expected.end()) << p.file.toStdString();
-    EXPECT_EQ(p.width, it->second.width) << p.file.toStdString();
-    EXPECT_EQ(p.height, it->second.height) << p.file.toStdString();
-    const QImage image = skins::Render(p);
-    EXPECT_EQ(image.size(), QSize(p.width, p.height));
+  skin::Registry pictures;
+  skin::AddMainWindowPictures(pictures);
+  for (const skin::Picture& p : pictures) {
+    EXPECT_FALSE(seen.contains(p.name)) << p.name.toStdString() << " twice";
+    seen.insert(p.name);
+    auto it = expected.find(p.name);
+    ASSERT_NE(it, expected.end()) << p.name.toStdString();
+    EXPECT_EQ(p.size, QSize(it->second.width, it->second.height)) << p.name.toStdString();
   }
   EXPECT_EQ(seen.size(), qsizetype(expected.size()));
 }
@@ -59,7 +59,7 @@ TEST(MainWindowSkins, EveryPictureHasItsControlsSize) {
 // Every file the window loads is painted.
 TEST(MainWindowSkins, CoverEveryFileTheWindowLoads) {
   QSet<QString> painted;
-  for (const skins::SkinPicture& p : skins::MainWindowPictures()) painted.insert(p.file);
+  for (const skin::Picture& p : skin::AllPictures()) painted.insert(p.name);
   QStringList loaded = ButtonPictureFiles(0) + ButtonPictureFiles(1);
   for (const SkinFile& s : ConstructionSkins()) loaded << s.file;
   for (int size : {0, 1})

@@ -1,42 +1,36 @@
-#include "main_window_skins.h"
-
-#include <QFont>
-#include <QPainter>
+// The main kiosk window's pictures in both layouts: the 11 button pictures
+// (b003a to b006a for the 1024 x 768 keys) and the screen skins. Sizes come
+// from the window's layout tables, so a picture always fits its control.
 #include <QPainterPath>
 
+#include "art.h"
 #include "main_window/main_layout.h"
 
-namespace kiosk::skins {
+namespace skin {
+
+using kiosk::Geo;
+using kiosk::MainLayout;
 
 namespace {
 
-// One palette for both layouts.
-const QColor kNavy(0x16, 0x37, 0x72);
-const QColor kNavyDark(0x0F, 0x27, 0x55);
-const QColor kInfoBack(0x1B, 0x2A, 0x4A);
-const QColor kInfoCard(0x24, 0x36, 0x5C);
-const QColor kOrderBack(0x1E, 0x24, 0x33);
+// The house colours, and a few darker grounds for the information area.
+const QColor kAccent = colour::accent;
+const QColor kAccentDark = colour::accentDark;
+const QColor kInfoBack = colour::ink;
+const QColor kInfoCard(0x3E, 0x34, 0x2B);
+const QColor kInfoLine(0x55, 0x49, 0x3E);
+const QColor kOrderBack(0x24, 0x1D, 0x17);
 const QColor kGold(0xFF, 0xD5, 0x00);
 const QColor kGoldDark(0xE0, 0xB8, 0x00);
-const QColor kGuestBack(0xF4, 0xF5, 0xF8);
-const QColor kCardBorder(0xD5, 0xDA, 0xE3);
-const QColor kText(0x2E, 0x2E, 0x2E);
-const QColor kSoftText(0x55, 0x5B, 0x66);
-const QColor kLightText(0xC9, 0xD3, 0xE6);
-const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kGuestBack = colour::paper;
+const QColor kCardBorder = colour::line;
+const QColor kText = colour::ink;
+const QColor kSoftText = colour::muted;
+const QColor kLightText(0xE6, 0xDC, 0xD2);
+const QColor kWhite = colour::white;
 
-QFont Heading(int px) {
-  QFont f(QStringLiteral("NanumSquareRound"));
-  f.setPixelSize(px);
-  f.setWeight(QFont::Bold);
-  return f;
-}
-QFont Body(int px, bool bold = false) {
-  QFont f(QStringLiteral("NanumGothic"));
-  f.setPixelSize(px);
-  f.setWeight(bold ? QFont::Bold : QFont::Normal);
-  return f;
-}
+QFont Heading(int px) { return Rounded(px, true); }
+QFont Body(int px, bool bold = false) { return Gothic(px, bold); }
 
 QRectF R(const Geo& g) { return {g.left, g.top, g.width, g.height}; }
 
@@ -46,16 +40,6 @@ void Card(QPainter& p, const QRectF& r, const QColor& fill, double radius, const
   p.setPen(border.isValid() ? QPen(border, 2) : Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius, radius);
-  p.restore();
-}
-
-void Text(QPainter& p, const QRectF& r, const QString& text, const QFont& font, const QColor& colour,
-          int flags = Qt::AlignCenter) {
-  p.save();
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setFont(font);
-  p.setPen(colour);
-  p.drawText(r, flags, text);
   p.restore();
 }
 
@@ -75,10 +59,10 @@ void RaisedFace(QPainter& p, int w, int h, const QColor& corner, const QColor& f
 // --- Buttons ----------------------------------------------------------------
 
 void StartButton(QPainter& p, int w, int h, bool pressed, bool blinkFace) {
-  const QColor face = blinkFace ? kGold : (pressed ? kNavyDark : kNavy);
-  const QColor ink = blinkFace ? kNavy : kWhite;
-  const QColor accent = blinkFace ? kNavy : kGold;
-  RaisedFace(p, w, h, kGuestBack, face, blinkFace ? kGoldDark : kNavyDark.darker(130), QColor(), 36, pressed);
+  const QColor face = blinkFace ? kGold : (pressed ? kAccentDark : kAccent);
+  const QColor ink = blinkFace ? kText : kWhite;
+  const QColor accent = blinkFace ? kAccent : QColor(0xFF, 0xEB, 0xD9);
+  RaisedFace(p, w, h, kGuestBack, face, blinkFace ? kGoldDark : kAccentDark.darker(130), QColor(), 36, pressed);
   const double shift = pressed ? 3 : 0;
   // A touch mark: rings around a dot.
   p.save();
@@ -107,7 +91,7 @@ void KeyFace(QPainter& p, int w, int h, bool wide, bool pressed) {
 }
 
 void WideButton(QPainter& p, int w, int h, const QString& caption, const QColor& corner, bool pressed) {
-  RaisedFace(p, w, h, corner, pressed ? kNavyDark : kNavy, kNavyDark.darker(130), QColor(), 20, pressed);
+  RaisedFace(p, w, h, corner, pressed ? kAccentDark : kAccent, kAccentDark.darker(130), QColor(), 20, pressed);
   Text(p, QRectF(0, pressed ? 3 : 0, w, h - 4), caption, Heading(40), kWhite);
 }
 
@@ -165,7 +149,7 @@ void OrderPanel(QPainter& p, const MainLayout& l) {
   const QRectF menu = R(l.lbl메뉴추가);
   Card(p, menu.adjusted(0, 4, 0, 0), kGoldDark.darker(115), 16);
   Card(p, menu.adjusted(0, 0, 0, -4), kGold, 16);
-  Text(p, menu.adjusted(0, 0, 0, -4), QStringLiteral("+ 메뉴 추가"), Heading(24), kNavy);
+  Text(p, menu.adjusted(0, 0, 0, -4), QStringLiteral("+ 메뉴 추가"), Heading(24), kAccent);
 
   // Captions of the waiting figures.
   const QRectF teams = R(l.lbl현재대기팀수1), minutes = R(l.lbl예상대기시간1);
@@ -191,8 +175,8 @@ void KeypadNote(QPainter& p, int w, int h) {
 
 void KeypadHeading(QPainter& p, int w, int h) {
   p.fillRect(0, 0, w, h, kGuestBack);
-  p.fillRect(QRectF(0, 6, 6, h - 12), kNavy);
-  Text(p, QRectF(16, 0, w - 16, h), QStringLiteral("대기 접수를 시작합니다"), Heading(28), kNavy,
+  p.fillRect(QRectF(0, 6, 6, h - 12), kAccent);
+  Text(p, QRectF(16, 0, w - 16, h), QStringLiteral("대기 접수를 시작합니다"), Heading(28), kAccent,
        Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -200,7 +184,7 @@ void CounterPanel(QPainter& p, int w, int h, const std::vector<std::pair<QString
   p.fillRect(0, 0, w, h, kGuestBack);
   Card(p, QRectF(2, 2, w - 4, h - 4), kWhite, 24, kCardBorder);
   for (size_t i = 0; i < rows.size(); ++i) {
-    Text(p, QRectF(24, rows[i].second, 180, 66), rows[i].first, Heading(38), kNavy,
+    Text(p, QRectF(24, rows[i].second, 180, 66), rows[i].first, Heading(38), kText,
          Qt::AlignLeft | Qt::AlignVCenter);
     if (i > 0) p.fillRect(QRectF(24, (rows[i - 1].second + 66 + rows[i].second) / 2, w - 48, 2), kCardBorder);
   }
@@ -209,14 +193,14 @@ void CounterPanel(QPainter& p, int w, int h, const std::vector<std::pair<QString
 void CompletionPanel(QPainter& p, const MainLayout& l) {
   const int w = int(l.picFrame3.width), h = int(l.picFrame3.height);
   p.fillRect(0, 0, w, h, kWhite);
-  p.fillRect(0, 0, w, 14, kNavy);
+  p.fillRect(0, 0, w, 14, kAccent);
   // A check mark beside the title.
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF title = R(l.lblWaitTitle);
   const QPointF c(title.left() + 28, title.center().y());
   p.setPen(Qt::NoPen);
-  p.setBrush(kNavy);
+  p.setBrush(kAccent);
   p.drawEllipse(c, 26, 26);
   p.setPen(QPen(kWhite, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawPolyline(QPolygonF({c + QPointF(-12, 0), c + QPointF(-3, 10), c + QPointF(13, -9)}));
@@ -253,8 +237,8 @@ void ClosedScreen(QPainter& p, const MainLayout& l) {
 void NoticeScreen(QPainter& p, const MainLayout& l) {
   const int w = l.window.width, h = l.window.height;
   p.fillRect(0, 0, w, h, kWhite);
-  p.fillRect(0, 0, w, 18, kNavy);
-  p.fillRect(0, h - 18, w, 18, kNavy);
+  p.fillRect(0, 0, w, 18, kAccent);
+  p.fillRect(0, h - 18, w, 18, kAccent);
   const double cx = w / 2.0, cy = h / 2.0;
   // A door with an arrow going in.
   p.save();
@@ -263,26 +247,25 @@ void NoticeScreen(QPainter& p, const MainLayout& l) {
   p.setPen(Qt::NoPen);
   p.setBrush(kGold);
   p.drawEllipse(c, 110, 110);
-  p.setBrush(kNavy);
+  p.setBrush(kAccent);
   p.drawRoundedRect(QRectF(c.x() - 10, c.y() - 62, 62, 124), 6, 6);
-  p.setPen(QPen(kNavy, 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(kAccent, 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawLine(c + QPointF(-70, 0), c + QPointF(-22, 0));
   p.drawPolyline(QPolygonF({c + QPointF(-44, -24), c + QPointF(-20, 0), c + QPointF(-44, 24)}));
   p.restore();
-  Text(p, QRectF(0, cy - 20, w, 90), QStringLiteral("지금은 대기 없이"), Heading(72), kNavy);
-  Text(p, QRectF(0, cy + 70, w, 90), QStringLiteral("바로 입장하실 수 있습니다"), Heading(72), kNavy);
+  Text(p, QRectF(0, cy - 20, w, 90), QStringLiteral("지금은 대기 없이"), Heading(72), kAccent);
+  Text(p, QRectF(0, cy + 70, w, 90), QStringLiteral("바로 입장하실 수 있습니다"), Heading(72), kAccent);
   Text(p, QRectF(0, cy + 190, w, 50), QStringLiteral("접수하지 않으셔도 됩니다. 매장 안으로 들어오세요."),
        Body(32, true), kSoftText);
 }
 
 }  // namespace
 
-std::vector<SkinPicture> MainWindowPictures() {
-  const MainLayout& big = Layout1080x960();
-  const MainLayout& small = Layout1024x768();
-  std::vector<SkinPicture> v;
+void AddMainWindowPictures(Registry& v) {
+  const MainLayout& big = kiosk::Layout1080x960();
+  const MainLayout& small = kiosk::Layout1024x768();
   auto add = [&v](QString file, int w, int h, std::function<void(QPainter&)> paint) {
-    v.push_back({std::move(file), w, h, std::move(paint)});
+    v.push_back({std::move(file), QSize(w, h), [paint](QPainter& p, const QSize&) { paint(p); }});
   };
   auto size = [](const Geo& g) { return std::pair<int, int>(int(g.width), int(g.height)); };
 
@@ -340,7 +323,7 @@ std::vector<SkinPicture> MainWindowPictures() {
   const auto [bw, bh] = size(big.Image1_2);
   add(QStringLiteral("0104b.gif"), bw, bh, [=](QPainter& p) { KeypadHeading(p, bw, bh); });
   const auto [cw, ch] = size(big.counterPanel);
-  const std::array<Geo, kCounterButtonCount>& k = big.CMD3;
+  const std::array<Geo, kiosk::kCounterButtonCount>& k = big.CMD3;
   add(QStringLiteral("0104c0.gif"), cw, ch,
       [=](QPainter& p) { CounterPanel(p, cw, ch, {{QStringLiteral("총인원"), k[0].top}}); });
   add(QStringLiteral("0104c1.gif"), cw, ch, [=](QPainter& p) {
@@ -351,16 +334,6 @@ std::vector<SkinPicture> MainWindowPictures() {
   });
   add(QStringLiteral("0104d.gif"), int(big.picFrame3.width), int(big.picFrame3.height),
       [l = &big](QPainter& p) { CompletionPanel(p, *l); });
-  return v;
 }
 
-QImage Render(const SkinPicture& picture) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  picture.paint(p);
-  p.end();
-  return image;
-}
-
-}  // namespace kiosk::skins
+}  // namespace skin

@@ -361,7 +361,17 @@ bool MainWindow::SkinExists(const QString& file) const {
   return QFileInfo(QDir(G.m_SkinPath).filePath(file)).isFile();
 }
 
-QPixmap MainWindow::Skin(const QString& file) const { return LoadPicture(QDir(G.m_SkinPath).filePath(file)); }
+QPixmap MainWindow::Skin(const QString& file) const { return SkinPicture(QDir(G.m_SkinPath).filePath(file)); }
+
+QPixmap MainWindow::SkinPicture(const QString& path) const {
+  const QFileInfo info(path);
+  auto it = decoded_.find(path);
+  if (it != decoded_.end() && it->second.modified == info.lastModified() && it->second.size == info.size())
+    return it->second.picture;
+  QPixmap picture = LoadPicture(path);
+  decoded_[path] = {info.lastModified(), info.size(), picture};
+  return picture;
+}
 
 void MainWindow::LoadButtonPictures(const QStringList& files) {
   imgBtn_.clear();
@@ -369,7 +379,7 @@ void MainWindow::LoadButtonPictures(const QStringList& files) {
     const QString path = QDir(G.m_SkinPath).filePath(f);
     // No existence test: a missing button picture is an error of the caller.
     if (!QFileInfo(path).isFile()) Raise(kFileNotFound, QStringLiteral("File not found: ") + f);
-    imgBtn_.push_back(LoadPicture(path));
+    imgBtn_.push_back(SkinPicture(path));
   }
 }
 

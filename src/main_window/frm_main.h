@@ -1,10 +1,12 @@
 #pragma once
+#include <QDateTime>
 #include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "common/widgets/boxes.h"
@@ -166,9 +168,18 @@ class MainWindow : public FormBase {
   // A skin file of the skin folder, when it exists as a file.
   bool SkinExists(const QString& file) const;
   QPixmap Skin(const QString& file) const;
+  // A picture file of the skin folder, decoded again only when the file
+  // changed since it was last read.
+  QPixmap SkinPicture(const QString& path) const;
 
   const MainLayout* layout_;
   std::vector<QPixmap> imgBtn_;
+  struct Decoded {
+    QDateTime modified;
+    qint64 size = 0;
+    QPixmap picture;
+  };
+  mutable std::map<QString, Decoded> decoded_;
   QTimer blink_;
   bool blinkOn_ = false;
 };

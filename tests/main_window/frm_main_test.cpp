@@ -7,6 +7,7 @@
 #include "common/util_lib.h"
 #include "main_window/main_layout.h"
 #include "main_window/reset_rules.h"
+#include "gif_writer.h"
 #include "main_window_fixture.h"
 
 namespace kiosk::test {
@@ -376,6 +377,21 @@ TEST_F(MainWindowLoad, ANewScreenSizeTakesEffectAtTheNextFullReset) {
   EXPECT_EQ(m.imgBtn(버튼그림::넓은키).size(), QSize(325, 110));
   EXPECT_EQ(m.ssp상호->y(), 118);
   EXPECT_EQ(m.picFrame[4]->picture().size(), QSize(1080, 960));
+}
+
+TEST_F(MainWindowLoad, AChangedSkinFileIsReadAgain) {
+  QTemporaryDir skins;
+  for (const QString& f : QDir(SkinFolder()).entryList(QDir::Files))
+    QFile::copy(QDir(SkinFolder()).filePath(f), skins.filePath(f));
+  G.m_SkinPath = skins.path();
+  MainWindow& m = Make();
+  EXPECT_EQ(m.picFrame[6]->picture().size(), QSize(1024, 768));
+  QImage other(64, 48, QImage::Format_RGB32);
+  other.fill(Qt::red);
+  QString error;
+  ASSERT_TRUE(skin::WriteGif(other, skins.filePath(QStringLiteral("0105b1.gif")), &error));
+  EXPECT_TRUE(m.Init_Form(false));
+  EXPECT_EQ(m.picFrame[6]->picture().size(), QSize(64, 48));
 }
 
 }  // namespace

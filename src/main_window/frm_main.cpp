@@ -199,8 +199,11 @@ void MainWindow::BuildControls() {
   for (int k = 0; k < 3; ++k) picFrame2[size_t(k)] = new PictureBox(party);
   picFrame2[3] = new PictureBox(party);
   for (int i = 0; i < kCounterButtonCount; ++i) CMD3[size_t(i)] = new Panel3D(picFrame2[size_t(i < 3 ? 0 : i < 9 ? 1 : 2)]);
-  opt합셕[0] = new Option3D(picFrame2[3]);
-  opt합셕[1] = new Option3D(picFrame2[3]);
+  // The two choices share a bare holder of the panel's size: an option clears
+  // every touch control beside it in its container, the prompt included.
+  seatingChoices_ = new QWidget(picFrame2[3]);
+  opt합셕[0] = new Option3D(seatingChoices_);
+  opt합셕[1] = new Option3D(seatingChoices_);
   lbl합석 = new TouchLabel(picFrame2[3]);
   BTN3[0] = new Panel3D(party);
   CMD[2] = new Panel3D(party);
@@ -462,6 +465,7 @@ void MainWindow::ApplyLayout(const MainLayout& l) {
   Place(BTN3[0], l.BTN3_0);
   for (int k = 0; k < 3; ++k) Place(picFrame2[size_t(k)], l.counterPanel);
   Place(picFrame2[3], l.seatingPanel);
+  seatingChoices_->setGeometry(0, 0, picFrame2[3]->width(), picFrame2[3]->height());
   for (size_t k = 0; k < 2; ++k) Place(opt합셕[k], l.opt합셕[k]);
   Place(lbl합석, l.lbl합석);
   for (int i = 0; i < kCounterButtonCount; ++i) Place(CMD3[size_t(i)], l.CMD3[size_t(i)]);

@@ -180,6 +180,7 @@ class MainWindow : public FormBase {
     QPixmap picture;
   };
   mutable std::map<QString, Decoded> decoded_;
+  QWidget* seatingChoices_ = nullptr;
   QTimer blink_;
   bool blinkOn_ = false;
 };

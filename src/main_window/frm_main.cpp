@@ -94,6 +94,19 @@ QPixmap CrossPicture(const QSize& size) {
   return pic;
 }
 
+// The seating question's face: a framed card, so that where it lies over the
+// counter panels (1080 x 960) it reads as laid on top of them.
+QPixmap SeatingCard(const QSize& size, const QColor& ground) {
+  QPixmap pic(size);
+  pic.fill(ground);
+  QPainter p(&pic);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0xD9, 0xD0, 0xC7), 2));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 18, 18);
+  return pic;
+}
+
 constexpr int kBlinkMs = 600;
 constexpr int kFileNotFound = eno::FileNotFound;
 
@@ -466,6 +479,7 @@ void MainWindow::ApplyLayout(const MainLayout& l) {
   for (int k = 0; k < 3; ++k) Place(picFrame2[size_t(k)], l.counterPanel);
   Place(picFrame2[3], l.seatingPanel);
   seatingChoices_->setGeometry(0, 0, picFrame2[3]->width(), picFrame2[3]->height());
+  picFrame2[3]->setPicture(SeatingCard(picFrame2[3]->size(), picFrame2[3]->backColor()));
   for (size_t k = 0; k < 2; ++k) Place(opt합셕[k], l.opt합셕[k]);
   Place(lbl합석, l.lbl합석);
   for (int i = 0; i < kCounterButtonCount; ++i) Place(CMD3[size_t(i)], l.CMD3[size_t(i)]);

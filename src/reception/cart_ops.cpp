@@ -3,32 +3,31 @@
 #include <limits>
 
 #include "common/misc.h"
-#include "reception/cart_text.h"
+#include "reception/cart_format.h"
 
 namespace kiosk {
 
 std::optional<QString> RewriteCartLine(const QString& cart, int line, const QString& quantity,
                                        const QString& unitPrice, const QString& sep) {
-  using namespace cart_text;
-  QStringList lines = Lines(cart, sep);
+  QStringList lines = CartLines(cart, sep);
   if (line < 0 || line >= lines.size()) return std::nullopt;
-  QStringList parts = Parts(lines[line], sep);
-  const QStringList f = Fields(parts[0], sep);
+  QStringList parts = CartParts(lines[line], sep);
+  const QStringList f = parts.isEmpty() ? QStringList() : CartFields(parts[0], sep);
   if (f.size() < 2) return std::nullopt;
   const int64_t amount = int64_t(ToLong(quantity)) * int64_t(ToLong(unitPrice));
   if (amount > std::numeric_limits<int32_t>::max() || amount < std::numeric_limits<int32_t>::min())
     return std::nullopt;
-  parts[0] = QStringList{f[0], f[1], quantity, unitPrice, QString::number(amount)}.join(sep);
-  lines[line] = parts.join(PartSep(sep));
-  return lines.join(LineSep(sep));
+  parts[0] = JoinCartFields(
+      {f[카트열::ItemName], f[카트열::ItemUnits], quantity, unitPrice, QString::number(amount)}, sep);
+  lines[line] = JoinCartParts(parts, sep);
+  return JoinCartLines(lines, sep);
 }
 
 std::optional<QString> RemoveCartLine(const QString& cart, int line, const QString& sep) {
-  using namespace cart_text;
-  QStringList lines = Lines(cart, sep);
+  QStringList lines = CartLines(cart, sep);
   if (line < 0 || line >= lines.size()) return std::nullopt;
   lines.removeAt(line);
-  return lines.join(LineSep(sep));
+  return JoinCartLines(lines, sep);
 }
 
 std::optional<int32_t> SteppedQuantity(const QString& caption, int step) {

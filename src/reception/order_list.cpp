@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "common/misc.h"
-#include "reception/cart_text.h"
+#include "reception/cart_format.h"
 
 namespace kiosk {
 
@@ -53,18 +53,17 @@ class Pen {
 }  // namespace
 
 OrderDrawing LayOutOrder(const OrderListInput& in) {
-  using namespace cart_text;
   OrderDrawing out;
   Pen pen(out, *in.measurer);
   const int w = in.listWidth;
   int number = 1;
   int64_t total = 0;
 
-  const QStringList lines = Lines(in.cart, in.sep);
+  const QStringList lines = CartLines(in.cart, in.sep);
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QStringList parts = Parts(lines[i], in.sep);
+    const QStringList parts = CartParts(lines[i], in.sep);
     for (qsizetype j = 0; j < parts.size(); ++j) {
-      const QStringList f = Fields(parts[j], in.sep);
+      const QStringList f = CartFields(parts[j], in.sep);
       if (f.size() < 2) continue;
       if (j == 0) {
         if (i > 0) {
@@ -75,20 +74,20 @@ OrderDrawing LayOutOrder(const OrderListInput& in) {
         pen.y += 10;
         pen.size = kOrderNameSize;
         pen.colour = kOrderItemColour;
-        pen.Print(QString::number(number) + QStringLiteral(") ") + f[0], false);
+        pen.Print(QString::number(number) + QStringLiteral(") ") + f[카트열::ItemName], false);
 
         // A line without a row, or without its numbers, ends the drawing.
         if (i >= in.rowCount || f.size() < 4) return out;
         const int top = pen.y;
-        out.rows.push_back({int(i), top, f[2], f[3]});
+        out.rows.push_back({int(i), top, f[카트열::Quantity], f[카트열::UnitPrice]});
         if (f.size() < 5) return out;
-        total += ToLong(f[4]);
+        total += ToLong(f[카트열::Amount]);
         if (total > std::numeric_limits<int32_t>::max() || total < std::numeric_limits<int32_t>::min())
           return out;
 
         // Measured at the name's size, printed at the amount's: the amount
         // reaches about a quarter of its width past the right margin. Kept.
-        const QString amount = GroupedNumber(f[4]) + QStringLiteral("원");
+        const QString amount = GroupedNumber(f[카트열::Amount]) + QStringLiteral("원");
         const int measured = int(RoundHalfEven(in.measurer->Width(amount, pen.size)));
         pen.x = w - measured - 95;
         pen.y = top + in.rowHeight + 5;

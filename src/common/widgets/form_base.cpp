@@ -1,0 +1,50 @@
+#include "common/widgets/form_base.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace kiosk {
+
+FormBase::FormBase(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+void FormBase::setBackgroundPicture(const QPixmap& p) {
+  background_ = p;
+  update();
+}
+
+void FormBase::setBackColor(const QColor& c) {
+  back_ = c;
+  update();
+}
+
+void FormBase::QueueActivate() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pending_ = false;
+    Form_Activate();
+  });
+}
+
+bool FormBase::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) QueueActivate();
+  return QWidget::event(event);
+}
+
+void FormBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    QueueActivate();
+  }
+}
+
+void FormBase::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), back_);
+  p.drawPixmap(0, 0, background_);
+}
+
+}  // namespace kiosk

@@ -1,0 +1,38 @@
+#pragma once
+#include <QPixmap>
+#include <QWidget>
+
+namespace kiosk {
+
+// The base of the kiosk's windows: a top-level widget with an optional
+// background picture drawn unscaled at its top-left corner, and one entry
+// point for its activation.
+//
+// Form_Activate runs from the event loop (queued), once for each activation
+// by the window system, and once for the first showing when that comes
+// without an activation (offscreen, or X11 without a window manager): the
+// first showing and its activation make one call, not two. Tests call
+// Form_Activate directly.
+class FormBase : public QWidget {
+ public:
+  explicit FormBase(Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint);
+  virtual void Form_Activate() = 0;
+
+  void setBackgroundPicture(const QPixmap& p);
+  const QPixmap& backgroundPicture() const { return background_; }
+  void setBackColor(const QColor& c);
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void QueueActivate();
+  QPixmap background_;
+  QColor back_{0xF0, 0xF0, 0xF0};
+  bool pending_ = false;
+  bool shownBefore_ = false;
+};
+
+}  // namespace kiosk

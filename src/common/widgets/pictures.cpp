@@ -1,0 +1,176 @@
+#include "common/widgets/pictures.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "common/errors.h"
+#include "common/log.h"
+#include "common/misc.h"
+#include "common/state.h"
+#include "common/widgets/boxes.h"
+
+namespace kiosk {
+namespace {
+
+QImage ReadImage(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(false);
+  return reader.read();
+}
+
+template <class F>
+void Quietly(F&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+QPixmap LoadPicture(const QString& path) {
+  const QImage image = ReadImage(path);
+  if (image.isNull()) Raise(eno::InvalidPicture, QStringLiteral("Invalid picture"));
+  return QPixmap::fromImage(image);
+}
+
+QRect FitRect(const QSize& picture, const QSize& box) {
+  if (picture.width() <= 0 || picture.height() <= 0 || box.width() <= 0 || box.height() <= 0)
+    Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
+  const double ratio = double(picture.width()) / picture.height();
+  const double boxRatio = double(box.width()) / box.height();
+  int64_t w, h;
+  if (boxRatio < ratio) {
+    w = box.width();
+    h = RoundHalfEven(box.width() / ratio);
+  } else {
+    w = RoundHalfEven(box.height() * ratio);
+    h = box.height();
+  }
+  const int64_t x = RoundHalfEven((box.width() - w) / 2.0);
+  const int64_t y = RoundHalfEven((box.height() - h) / 2.0);
+  return QRect(int(x), int(y), int(w), int(h));
+}
+
+QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit) {
+  const QImage image = ReadImage(path);
+  if (image.isNull()) Raise(eno::GdipLoad, QStringLiteral("Error loading picture ") + path);
+  if (width == -1 || height == -1) {
+    width = image.width();
+    height = image.height();
+  }
+  if (width <= 0 || height <= 0) Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
+  QImage canvas(width, height, QImage::Format_RGB32);
+  canvas.fill(background);
+  {
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(fit ? FitRect(image.size(), canvas.size()) : canvas.rect(), image);
+  }
+  return QPixmap::fromImage(canvas);
+}
+
+void LoadImageStretch(const QString& path, ImageBox& control) {
+  control.setPicture(LoadPictureGdip(path, control.width(), control.height(), Qt::white, false));
+}
+
+void LoadImageFit(const QString& path, ImageBox& control) {
+  control.setPicture(LoadPictureGdip(path, control.width(), control.height(), Qt::white, true));
+}
+
+void DimBackground(PictureBox& box, QRgb colour, int x, int y) {
+  QRgb mask = colour;
+  QWidget* window = nullptr;
+  QImage under;
+  int w = 0, h = 0;
+  Quietly([&] {
+    if (mask == 0) mask = qRgb(128, 128, 128);
+  });
+  Quietly([&] {
+    box.hide();
+    QCoreApplication::processEvents();
+  });
+  Quietly([&] { window = box.window(); });
+  Quietly([&] {
+    w = box.innerSize().width();
+    h = box.innerSize().height();
+  });
+  Quietly([&] {
+    if (!window || w <= 0 || h <= 0) return;
+    const QPoint at = box.parentWidget() ? box.parentWidget()->mapTo(window, box.pos()) : QPoint(0, 0);
+    QPixmap shot = window->grab(QRect(at, QSize(w, h)));
+    shot.setDevicePixelRatio(1);
+    under = shot.toImage().convertToFormat(QImage::Format_RGB32);
+  });
+  Quietly([&] {
+    if (w <= 0 || h <= 0) return;
+    QImage canvas(w, h, QImage::Format_RGB32);
+    canvas.fill(box.backColor());
+    {
+      QPainter p(&canvas);
+      p.drawPixmap(0, 0, box.picture());
+      if (!under.isNull()) p.drawImage(x, y, under);
+    }
+    // The mask pen: each channel ANDed with the colour's.
+    const QRgb keep = mask | 0xFF000000u;
+    for (int row = 0; row < h; ++row) {
+      auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(row));
+      for (int col = 0; col < w; ++col) line[col] &= keep;
+    }
+    box.setPicture(QPixmap::fromImage(canvas));
+  });
+  Quietly([&] { box.show(); });
+}
+
+QRegion RoundedRegion(int w, int h, int ellipse) {
+  QPainterPath path;
+  // Qt's radius is half the width of the classic corner ellipse.
+  path.addRoundedRect(QRectF(0, 0, w, h), ellipse / 2.0, ellipse / 2.0);
+  return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+void FormRound(QWidget& window, double radius, bool) {
+  Steps s(QStringLiteral("lib_misc"), QStringLiteral("FormRound"), ErrorPolicy::Log());
+  int w = 0, h = 0;
+  QRegion region;
+  s(1, [&] {
+    const int tx = G.m_TwipsPerPixelX, ty = G.m_TwipsPerPixelY;
+    if (tx == 0 || ty == 0) Raise(eno::DivisionByZero, QStringLiteral("Division by zero"));
+    // The outer size in the toolkit's units, back to pixels.
+    w = int((int64_t(window.frameGeometry().width()) * tx) / tx);
+    h = int((int64_t(window.frameGeometry().height()) * ty) / ty);
+  });
+  s(2, [&] { region = RoundedRegion(w + 1, h + 1, int(RoundHalfEven(radius))); });
+  s(3, [&] { window.setMask(region); });
+}
+
+void ComboDisplayNo2(QWidget& window, QComboBox& list, int16_t n) {
+  int erl = 0;
+  auto step = [&](int number, auto&& statement) {
+    erl = number;
+    try {
+      statement();
+    } catch (const KioskError& e) {
+      WriteLogSafe(QStringLiteral("E)lib_combo_list->ComboDisplayNo2[") + QString::number(erl) + QStringLiteral("](") +
+                   QString::number(e.number()) + QStringLiteral(")") + e.description());
+    } catch (const std::exception& e) {
+      WriteLogSafe(QStringLiteral("E)lib_combo_list->ComboDisplayNo2[") + QString::number(erl) + QStringLiteral("](") +
+                   QString::number(eno::InvalidCall) + QStringLiteral(")") + QString::fromUtf8(e.what()));
+    }
+  };
+  (void)window;  // positions are in pixels already
+  // Qt sizes the opened list itself from the number of entries it may show.
+  QRect kept;
+  step(1, [&] { kept = list.geometry(); });
+  step(2, [&] {
+    if (n < 0) Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
+    list.setMaxVisibleItems(n);
+  });
+  step(3, [&] { list.setGeometry(kept.x(), kept.y(), kept.width(), list.height()); });
+}
+
+}  // namespace kiosk

@@ -1,0 +1,62 @@
+#pragma once
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <cstdint>
+
+class QComboBox;
+class QWidget;
+
+namespace kiosk {
+
+class ImageBox;
+class PictureBox;
+
+namespace eno {
+inline constexpr int InvalidPicture = 481;
+inline constexpr int GdipLoad = 999;
+}  // namespace eno
+
+// A picture file as it is (GIF, PNG, JPEG, BMP). A file that is no readable
+// picture raises 481 "Invalid picture". Callers test that the file exists.
+QPixmap LoadPicture(const QString& path);
+
+// The file drawn on a background of width x height (-1: the picture's own
+// size), stretched or, with fit, aspect-fitted and centred. A file that
+// cannot be decoded raises 999 "Error loading picture " + path.
+QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit);
+
+// Where an aspect-fitted picture lies in a box: drawn width and height first,
+// then the margins from them, each rounded halves to even.
+QRect FitRect(const QSize& picture, const QSize& box);
+
+// The picture file drawn into the control on white at the control's size,
+// stretched or fitted. Errors of LoadPictureGdip reach the caller; the
+// control then keeps its picture.
+void LoadImageStretch(const QString& path, ImageBox& control);
+void LoadImageFit(const QString& path, ImageBox& control);
+
+// Fills the box with a darkened copy of what our own window shows beneath
+// it: hides the box, copies the window's pixels under it into the box's
+// picture at (x, y), ANDs every pixel with the colour (0: grey 128, 128, 128)
+// and shows the box. Taken from our own window only, never from the screen,
+// so another program's window in front is never copied. Failing steps are
+// skipped silently.
+void DimBackground(PictureBox& box, QRgb colour, int x, int y);
+
+// The rounded-rectangle region of FormRound: (0, 0)-(w, h) with corner
+// ellipses `ellipse` pixels wide and high.
+QRegion RoundedRegion(int w, int h, int ellipse);
+
+// Rounds a borderless window's corners: region (0, 0)-(w + 1, h + 1) of the
+// window's size with corner ellipses radius x radius. Failures are logged
+// (lib_misc, FormRound); the window then stays rectangular.
+void FormRound(QWidget& window, double radius, bool unused = false);
+
+// The drop-down list opens with room for n entries. Each failing step is
+// logged and the next one runs.
+void ComboDisplayNo2(QWidget& window, QComboBox& list, int16_t n);
+
+}  // namespace kiosk

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+namespace kiosk {
+
+// The kiosk's per-user folder: <XDG config home>/fsPelvo (~/.config/fsPelvo).
+// It holds the per-user settings and the data-protection key, so it is kept
+// closed to other users (mode 0700).
+QString UserConfigFolder();
+// Tests point it at a temporary folder; an empty text restores the default.
+void SetUserConfigFolder(const QString& folder);
+// Creates the folder when missing and closes it to others; false when it is
+// not a folder of ours or cannot be made.
+bool EnsureUserConfigFolder();
+
+// The per-user settings store: one value per section and key in
+// <folder>/settings.ini (mode 0600). A missing value reads as "".
+QString ReadUserSetting(const QString& section, const QString& key);
+// Written to disk before it returns, because the program may end right after.
+// False when the value did not reach the disk.
+bool WriteUserSetting(const QString& section, const QString& key, const QString& value);
+
+}  // namespace kiosk

@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "common/widgets/fonts.h"
+#include "platform/message_box_qt.h"
+#include "startup/main_entry.h"
+
+int main(int argc, char** argv) {
+  // Layout pixels are device pixels.
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication app(argc, argv);
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("뮤타르노"));
+  kiosk::InstallDefaultFont();
+  kiosk::InstallMessageBoxes();
+  if (!kiosk::Main()) return 0;
+  const int code = QApplication::exec();
+  kiosk::DestroyAllForms();
+  return code;
+}

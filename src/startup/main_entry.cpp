@@ -1,0 +1,81 @@
+#include "startup/main_entry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "common/log.h"
+#include "common/state.h"
+#include "main_window/frm_main.h"
+#include "platform/message_box.h"
+#include "platform/program_end.h"
+#include "platform/program_folder.h"
+#include "platform/single_instance.h"
+#include "startup/frm_login.h"
+#include "startup/startup_settings.h"
+
+namespace kiosk {
+
+bool Main() {
+  Steps s(QStringLiteral("StartUp"), QStringLiteral("Main"), ErrorPolicy::Log());
+  s(1, [&] { Main_Command_Argument_취득(); });
+
+  bool another = false;
+  s(2, [&] { another = !AcquireInstanceLock(); });
+  if (another) {
+    const QString text = QString::fromUtf16(이미실행중);
+    MessageBoxes().Critical(text);
+    WriteLog(text);
+    EndProgram(0);
+    return false;
+  }
+
+  // Geometry is drawn in pixels directly: one toolkit unit per pixel.
+  s(3, [&] {
+    G.m_TwipsPerPixelX = 1;
+    G.m_TwipsPerPixelY = 1;
+    G.m_TwipsPerPixelX2 = G.m_TwipsPerPixelX;
+    G.m_TwipsPerPixelY2 = G.m_TwipsPerPixelY;
+  });
+  s(4, [&] {
+    G.m_Sep = QStringLiteral("◈");
+    G.m_CartSep = QStringLiteral("◈");
+  });
+  s(5, [&] {
+    const QDir folder(ProgramFolder());
+    G.m_SkinPath = folder.filePath(QStringLiteral("skin2"));
+    G.m_MenuImagePath = folder.filePath(QStringLiteral("menu_img"));
+    if (!FolderExists(G.m_MenuImagePath)) MakeDirectory(G.m_MenuImagePath);
+  });
+  s(6, [&] { G.m_Version = ProgramVersionText(); });
+  s(7, [&] {
+    WriteLog(QString(40, u'='));
+    WriteLog(QStringLiteral("Version: ") + G.m_Version);
+  });
+  s(8, [&] { ReadDisplayKeys(); });
+  s(9, [&] {
+    for (const char* suffix : {"", "_XmlHttp", "_WinHttp", "_WinHttp_1", "_WinHttp_2", "_WinHttp_3", "_WinHttp_4"})
+      로그_파일_삭제(QStringLiteral("??????") + QString::fromLatin1(suffix) + QStringLiteral(".log"));
+  });
+  s(10, [&] { 설정_읽기(); });
+  s(11, [&] { BuildPrinterStrings(); });
+  if (!s.ok()) return false;
+
+  bool shown = false;
+  s(12, [&] {
+    LoginWindow& login = LoginForm();
+    login.m_FirstActivated = true;
+    login.show();
+    shown = true;
+  });
+  return shown;
+}
+
+void DestroyAllForms() {
+  DestroyLoginForm();
+  DestroyMainForm();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace kiosk

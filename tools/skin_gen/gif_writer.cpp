@@ -1,0 +1,78 @@
+#include "gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <vector>
+
+namespace skin {
+namespace {
+
+int WriteToSaveFile(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<QSaveFile*>(gif->UserData);
+  return int(out->write(reinterpret_cast<const char*>(data), length));
+}
+
+}  // namespace
+
+bool WriteGif(const QImage& image, const QString& path, QString* error) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  const int w = rgb.width(), h = rgb.height();
+  const size_t n = size_t(w) * size_t(h);
+  std::vector<GifByteType> red(n), green(n), blue(n), indexes(n);
+  for (int y = 0; y < h; ++y) {
+    const uchar* line = rgb.constScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      red[i] = line[3 * x];
+      green[i] = line[3 * x + 1];
+      blue[i] = line[3 * x + 2];
+    }
+  }
+  int colours = 256;
+  std::vector<GifColorType> palette(256);
+  if (GifQuantizeBuffer(unsigned(w), unsigned(h), &colours, red.data(), green.data(), blue.data(), indexes.data(),
+                        palette.data()) == GIF_ERROR) {
+    *error = QStringLiteral("colour quantisation failed");
+    return false;
+  }
+  ColorMapObject* map = GifMakeMapObject(256, palette.data());
+  if (!map) {
+    *error = QStringLiteral("out of memory");
+    return false;
+  }
+
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) {
+    GifFreeMapObject(map);
+    *error = out.errorString();
+    return false;
+  }
+  int code = 0;
+  GifFileType* gif = EGifOpen(&out, WriteToSaveFile, &code);
+  if (!gif) {
+    GifFreeMapObject(map);
+    *error = QString::fromUtf8(GifErrorString(code));
+    return false;
+  }
+  bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, indexes.data() + size_t(y) * size_t(w), w) == GIF_OK;
+  if (!ok) *error = QString::fromUtf8(GifErrorString(gif->Error));
+  if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
+    ok = false;
+    *error = QString::fromUtf8(GifErrorString(code));
+  }
+  GifFreeMapObject(map);
+  if (!ok) {
+    out.cancelWriting();
+    return false;
+  }
+  if (!out.commit()) {
+    *error = out.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace skin

@@ -27,6 +27,7 @@ void RoundedBox(QPainter& p, const QRectF& r, qreal radius, const QColor& fill, 
 Registry AllPictures() {
   Registry all;
   AddLoginPictures(all);
+  AddMainWindowPictures(all);
   std::sort(all.begin(), all.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
   return all;
 }

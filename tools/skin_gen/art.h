@@ -20,6 +20,7 @@ struct Picture {
 using Registry = std::vector<Picture>;
 
 void AddLoginPictures(Registry& pictures);
+void AddMainWindowPictures(Registry& pictures);
 
 // Every picture of the set, in file-name order.
 Registry AllPictures();

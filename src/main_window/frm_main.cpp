@@ -379,6 +379,7 @@ void MainWindow::CreateCartRow(int i) {
   if (i <= 0 || i >= kCartRows || SetNum_Frame[size_t(i)]) return;
   const size_t n = size_t(i);
   PictureBox* frame = new PictureBox(picList);
+  SetNum_Frame[n] = frame;
   frame->setGeometry(SetNum_Frame[0]->geometry());
   frame->setBackColor(SetNum_Frame[0]->backColor());
   frame->setObjectName(QStringLiteral("SetNum_Frame(%1)").arg(i));

@@ -10,6 +10,10 @@
 #include "main_window/frm_main.h"
 #include "support/test_support.h"
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
   auto app = std::make_unique<QApplication>(argc, argv);
   kiosk::InstallDefaultFont();
@@ -37,6 +41,9 @@ class OrderPanelTest : public test::KioskTest {
     G.m_SkinPath = QStringLiteral(KIOSK_SKIN_DIR);
     G.m_ScreenSize = 0;
     w = std::make_unique<MainWindow>();
+    // Nothing over the panel: the reset shows the closed screen until the
+    // opening hours are known.
+    for (int i = 3; i <= 6; ++i) w->picFrame[size_t(i)]->hide();
     w->picFrameMenu->show();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));

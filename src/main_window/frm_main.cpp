@@ -53,6 +53,16 @@ void ApplyLook(Panel3D* p, const DesignLook& look) {
   p->setAlignment(ToAlignment(look.align));
 }
 
+// Labels put their text at the top, panels in the middle.
+Qt::Alignment LabelAlignment(TextAlign a) {
+  switch (a) {
+    case TextAlign::Left: return Qt::AlignLeft | Qt::AlignTop;
+    case TextAlign::Right: return Qt::AlignRight | Qt::AlignTop;
+    case TextAlign::Center: break;
+  }
+  return Qt::AlignHCenter | Qt::AlignTop;
+}
+
 void ApplyLook(TouchLabel* t, const DesignLook& look) {
   if (!t) return;
   if (look.caption[0] != u'\0') t->setCaption(QString::fromUtf16(look.caption));
@@ -61,7 +71,7 @@ void ApplyLook(TouchLabel* t, const DesignLook& look) {
   const bool opaque = look.back.kind != DesignColor::Kind::Transparent && look.back.kind != DesignColor::Kind::Default;
   t->setOpaque(opaque);
   if (opaque) t->setBackColor(ToQColor(look.back));
-  t->setAlignment(ToAlignment(look.align));
+  t->setAlignment(LabelAlignment(look.align));
 }
 
 void Place(QWidget* w, const Geo& g) {
@@ -280,7 +290,7 @@ void MainWindow::ApplyDesignLooks() {
   }
   for (Panel3D* p : lblPhone) {
     ApplyLook(p, k.phone);
-    p->setBevel(Panel3D::Bevel::Inset);
+    p->setBevel(Panel3D::Bevel::None);
   }
   ApplyLook(lblPhoneA[0], k.phoneHint);
   ApplyLook(lbl고객수T, k.partyTitle);
@@ -311,7 +321,12 @@ void MainWindow::ApplyDesignLooks() {
   SetNum_Frame[0]->setBackColor(ToQColor(k.cartList.back));
   ApplyLook(lbl개인정보, k.privacyLink);
   ApplyLook(lbl이용약관, k.termsLink);
-  for (TouchLabel* link : {lbl개인정보, lbl이용약관}) link->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  for (TouchLabel* link : {lbl개인정보, lbl이용약관}) {
+    link->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    QFont f = link->font();
+    f.setUnderline(true);
+    link->setFont(f);
+  }
 
   // Colours of the guest area and the overlays.
   const QColor guest = ToQColor(k.guestAreaBack);
@@ -390,7 +405,7 @@ void MainWindow::CreateCartRow(int i) {
     to->setCaption(from->caption());
     to->setOpaque(from->opaque());
     to->setBackColor(from->backColor());
-    to->setAlignment(Qt::AlignCenter);
+    to->setAlignment(LabelAlignment(TextAlign::Center));
     return to;
   };
   // Children in the stacking order of row 0.

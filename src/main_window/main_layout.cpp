@@ -196,8 +196,8 @@ const MainLooks kLooks{
     .rowBorderLine = Bgr(0x00000000),
     // The links and the guest-area colours are not fixed by the design; these
     // match the skin pictures.
-    .privacyLink = {u"개인정보처리방침", F(글꼴::마포, 10.5), Rgb(0x7A, 0x6E, 0x64), kTransparent},
-    .termsLink = {u"이용약관", F(글꼴::마포, 10.5), Rgb(0x7A, 0x6E, 0x64), kTransparent},
+    .privacyLink = {u"개인정보처리방침", F(글꼴::마포, 12), Rgb(0x7A, 0x6E, 0x64), kTransparent},
+    .termsLink = {u"이용약관", F(글꼴::마포, 12), Rgb(0x7A, 0x6E, 0x64), kTransparent},
     .guestAreaBack = Rgb(0xFB, 0xF8, 0xF4),
     .homeBack = Bgr(0xFFFFFF),
     .seatingBack = Rgb(231, 231, 231),

@@ -8,6 +8,10 @@
 #include "main_window/main_layout.h"
 #include "main_window/reset_rules.h"
 #include "art.h"
+#include "gif_writer.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
 
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
   return std::make_unique<QGuiApplication>(argc, argv);
@@ -65,6 +69,27 @@ TEST(MainWindowSkins, CoverEveryFileTheWindowLoads) {
   for (int size : {0, 1})
     for (const SkinFile& s : LayoutSkins(size)) loaded << s.file;
   for (const QString& f : loaded) EXPECT_TRUE(painted.contains(f)) << f.toStdString();
+}
+
+// A flat ground keeps its exact colour through the 256-colour file, so a
+// skin meets the widget colour beside it without a seam.
+TEST(MainWindowSkins, FlatGroundsKeepTheirExactColour) {
+  QImage image(300, 120, QImage::Format_RGB32);
+  image.fill(QColor(0xFB, 0xF8, 0xF4));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int x = 0; x < 150; ++x) p.fillRect(x, 60, 1, 60, QColor(x, 255 - x, 90));
+  p.setPen(QColor(0x2D, 0x24, 0x1D));
+  p.setFont(skin::Rounded(40));
+  p.drawText(QRect(0, 0, 300, 60), Qt::AlignCenter, QStringLiteral("대기 접수"));
+  p.end();
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(skin::WriteGif(image, dir.filePath("t.gif"), &error)) << error.toStdString();
+  const QImage back(dir.filePath("t.gif"));
+  ASSERT_EQ(back.size(), image.size());
+  EXPECT_EQ(QColor(back.pixel(290, 5)), QColor(0xFB, 0xF8, 0xF4));
+  EXPECT_EQ(QColor(back.pixel(250, 100)), QColor(0xFB, 0xF8, 0xF4));
 }
 
 }  // namespace

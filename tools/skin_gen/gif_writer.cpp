@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <unordered_map>
 #include <vector>
 
 namespace skin {
@@ -36,6 +37,17 @@ bool WriteGif(const QImage& image, const QString& path, QString* error) {
                         palette.data()) == GIF_ERROR) {
     *error = QStringLiteral("colour quantisation failed");
     return false;
+  }
+  // The quantiser keeps 5 bits per primary, which moves a flat ground off the
+  // colour the widgets paint beside it: each entry takes the commonest exact
+  // colour among its pixels instead.
+  std::vector<std::unordered_map<uint32_t, uint32_t>> counts(256);
+  for (size_t i = 0; i < n; ++i) ++counts[indexes[i]][(uint32_t(red[i]) << 16) | (uint32_t(green[i]) << 8) | blue[i]];
+  for (size_t k = 0; k < counts.size(); ++k) {
+    uint32_t best = 0, seen = 0;
+    for (const auto& [rgb, count] : counts[k])
+      if (count > seen) best = rgb, seen = count;
+    if (seen) palette[k] = {GifByteType(best >> 16), GifByteType(best >> 8), GifByteType(best)};
   }
   ColorMapObject* map = GifMakeMapObject(256, palette.data());
   if (!map) {

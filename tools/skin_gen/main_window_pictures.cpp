@@ -110,23 +110,30 @@ void Background(QPainter& p, const MainLayout& l) {
   // A card behind both figures.
   Card(p, QRectF(20, teams.top() - 62, split - 40, minutes.bottom() - teams.top() + 82), kInfoCard, 24);
   Text(p, QRectF(20, teams.top() - 54, split - 40, 44), QStringLiteral("현재 대기팀"), Heading(32), kLightText);
-  Text(p, QRectF(teams.right() + 4, teams.center().y() - 6, 70, 60), QStringLiteral("팀"), Heading(40), kWhite,
-       Qt::AlignLeft | Qt::AlignVCenter);
+  // Units beside the figures, on the figures' base line (the labels put
+  // their text at the top).
+  Text(p, QRectF(teams.right() + 4, teams.top() + 56, 70, 60), QStringLiteral("팀"), Heading(40), kWhite,
+       Qt::AlignLeft | Qt::AlignBottom);
   // Divider between the two figures.
-  p.fillRect(QRectF(50, (teams.bottom() + minutes.top()) / 2 - 1, split - 100, 2), QColor(0x35, 0x4A, 0x75));
+  p.fillRect(QRectF(50, (teams.bottom() + minutes.top()) / 2 - 1, split - 100, 2), kInfoLine);
   Text(p, QRectF(30, minutes.top(), minutes.left() - 36, minutes.height()), QStringLiteral("예상 대기시간"),
        Heading(28), kLightText, Qt::AlignRight | Qt::AlignVCenter);
-  Text(p, QRectF(minutes.right() + 4, minutes.top() + 8, 60, minutes.height()), QStringLiteral("분"), Heading(40),
-       kWhite, Qt::AlignLeft | Qt::AlignVCenter);
+  Text(p, QRectF(minutes.right() + 4, minutes.top() + 16, 60, 60), QStringLiteral("분"), Heading(40), kWhite,
+       Qt::AlignLeft | Qt::AlignBottom);
 }
 
 // A white card on the information area's colour, leaving a margin at the
 // edge where the name and guidance panels meet.
-void InfoCard(QPainter& p, int w, int h, bool marginBelow, bool accent) {
+void InfoCard(QPainter& p, int w, int h, bool marginBelow, bool greeting) {
   p.fillRect(0, 0, w, h, kInfoBack);
   const QRectF card = marginBelow ? QRectF(2, 2, w - 4, h - 16) : QRectF(2, 14, w - 4, h - 16);
   Card(p, card, kWhite, 22);
-  if (accent) p.fillRect(QRectF(card.center().x() - 40, card.top() + 12, 80, 5), kGold);
+  // The store name card greets above the name the panel draws in its middle.
+  if (greeting) {
+    Text(p, QRectF(card.left(), card.top() + 6, card.width(), 26), QStringLiteral("어서 오세요"), Body(20, true),
+         kSoftText);
+    p.fillRect(QRectF(card.center().x() - 30, card.top() + 34, 60, 3), kAccent);
+  }
 }
 
 void PlainFill(QPainter& p, int w, int h, const QColor& c) { p.fillRect(0, 0, w, h, c); }
@@ -149,7 +156,7 @@ void OrderPanel(QPainter& p, const MainLayout& l) {
   const QRectF menu = R(l.lbl메뉴추가);
   Card(p, menu.adjusted(0, 4, 0, 0), kGoldDark.darker(115), 16);
   Card(p, menu.adjusted(0, 0, 0, -4), kGold, 16);
-  Text(p, menu.adjusted(0, 0, 0, -4), QStringLiteral("+ 메뉴 추가"), Heading(24), kAccent);
+  Text(p, menu.adjusted(0, 0, 0, -4), QStringLiteral("+ 메뉴 추가"), Heading(24), kText);
 
   // Captions of the waiting figures.
   const QRectF teams = R(l.lbl현재대기팀수1), minutes = R(l.lbl예상대기시간1);
@@ -158,10 +165,10 @@ void OrderPanel(QPainter& p, const MainLayout& l) {
        Qt::AlignLeft | Qt::AlignVCenter);
   Text(p, QRectF(minutes.left() + 20, capTop, 220, 34), QStringLiteral("예상 대기시간"), Body(22, true), kLightText,
        Qt::AlignLeft | Qt::AlignVCenter);
-  Text(p, QRectF(teams.right() + 2, teams.top() + 14, 44, 60), QStringLiteral("팀"), Heading(34), kWhite,
-       Qt::AlignLeft | Qt::AlignVCenter);
-  Text(p, QRectF(minutes.right() + 4, minutes.top() + 14, 44, 60), QStringLiteral("분"), Heading(34), kWhite,
-       Qt::AlignLeft | Qt::AlignVCenter);
+  Text(p, QRectF(teams.right() + 2, teams.top() + 10, 44, 60), QStringLiteral("팀"), Heading(34), kWhite,
+       Qt::AlignLeft | Qt::AlignBottom);
+  Text(p, QRectF(minutes.right() + 4, minutes.top() + 10, 44, 60), QStringLiteral("분"), Heading(34), kWhite,
+       Qt::AlignLeft | Qt::AlignBottom);
 }
 
 void KeypadNote(QPainter& p, int w, int h) {

@@ -145,6 +145,17 @@ MainWindow::MainWindow() : layout_(&Layout1024x768()) {
   QObject::connect(&Timer_Closer, &QTimer::timeout, this, [this] { Timer_Closer_Timer(); });
   QObject::connect(&blink_, &QTimer::timeout, this, [this] { BlinkTick(); });
   BuildControls();
+  OrderPanelControls order;
+  order.picBack = picBack;
+  order.picList = picList;
+  order.lbl주문금액 = lbl주문금액;
+  order.SetNum_Frame = &SetNum_Frame;
+  order.SetNum_Sub = &SetNum_Sub;
+  order.SetNum = &SetNum;
+  order.SetNum_Add = &SetNum_Add;
+  order.Set_Delete = &Set_Delete;
+  orderPanel_ = std::make_unique<OrderPanel>(order);
+  orderPanel_->ConnectRow(0);
   ApplyDesignLooks();
   ApplyLayout(Layout1024x768());
   Form_Load();
@@ -237,7 +248,7 @@ void MainWindow::BuildControls() {
   // Order panel: the cart list's viewport and the first quantity row; the
   // other rows are built by the construction.
   picBack = new PictureBox(picFrameMenu);
-  picList = new PictureBox(picBack);
+  picList = new OrderListView(picBack);
   SetNum_Frame[0] = new PictureBox(picList);
   SetNum_Sub[0] = new TouchLabel(SetNum_Frame[0]);
   SetNum_Border[0] = new ShapeBox(SetNum_Frame[0]);
@@ -437,6 +448,7 @@ void MainWindow::CreateCartRow(int i) {
   SetNum_Add[n]->setForeColor(ToQColor(k.rowStep.text));
   Set_Delete[n]->setForeColor(ToQColor(k.rowDelete.text));
   frame->hide();
+  orderPanel_->ConnectRow(i);
 }
 
 void MainWindow::ApplyLayout(const MainLayout& l) {

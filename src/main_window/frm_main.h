@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "common/widgets/boxes.h"
 #include "common/widgets/form_base.h"
 #include "common/widgets/touch.h"
 #include "main_window/main_layout.h"
+#include "reception/order_panel.h"
 
 namespace kiosk {
 
@@ -107,7 +109,7 @@ class MainWindow : public FormBase {
   // Order panel.
   std::array<PictureBox*, 1> picCover{};
   PictureBox* picBack = nullptr;
-  PictureBox* picList = nullptr;
+  OrderListView* picList = nullptr;
   std::array<PictureBox*, kCartRows> SetNum_Frame{};
   std::array<TouchLabel*, kCartRows> SetNum_Sub{};
   std::array<TouchLabel*, kCartRows> SetNum{};
@@ -137,9 +139,18 @@ class MainWindow : public FormBase {
   // The layout the window is laid out in.
   const MainLayout& CurrentLayout() const { return *layout_; }
 
-  // Builds cart row index (1 to 19) with the properties of row 0, hidden;
-  // the construction builds them all.
+  // Builds cart row index (1 to kCartRows - 1) with the properties of row 0,
+  // hidden; the construction builds them all.
   void CreateCartRow(int index);
+
+  // The cart list: drawing, quantity and delete buttons, scrolling.
+  bool Draw_Order() { return orderPanel_->Draw_Order(); }
+  bool ReGen_Order(int i) { return orderPanel_->ReGen_Order(i); }
+  void Set_Delete_Click(int i) { orderPanel_->Set_Delete_Click(i); }
+  void SetNum_Sub_Click(int i) { orderPanel_->SetNum_Sub_Click(i); }
+  void SetNum_Add_Click(int i) { orderPanel_->SetNum_Add_Click(i); }
+  void Scroll_Order(int direction) { orderPanel_->Scroll_Order(direction); }
+  void picList_MouseUp(double y) { orderPanel_->picList_MouseUp(y); }
 
   // --- Procedures of other parts of the program ---------------------------
   // The reception settings and waiting figures, the opening hours and the
@@ -173,6 +184,7 @@ class MainWindow : public FormBase {
   QPixmap SkinPicture(const QString& path) const;
 
   const MainLayout* layout_;
+  std::unique_ptr<OrderPanel> orderPanel_;
   std::vector<QPixmap> imgBtn_;
   struct Decoded {
     QDateTime modified;

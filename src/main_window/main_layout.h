@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "reception/order_list.h"
+
 namespace kiosk {
 
 // A control's place in its container, in pixels. Only the store-name panel of
@@ -101,7 +103,8 @@ const MainLooks& Looks();
 // Number of keypad keys and counter buttons.
 inline constexpr int kKeyCount = 15;
 inline constexpr int kCounterButtonCount = 15;
-inline constexpr int kCartRows = 20;
+// One quantity row for every line of the largest cart a picker hands back.
+inline constexpr int kCartRows = kOrderRowCount;
 
 // One layout of the main window. Everything the reset places, plus the design
 // placements that are the same in both layouts (repeated so a layout is

@@ -222,11 +222,15 @@ Option3D::Option3D(QWidget* parent) : TouchControl(parent) { setFocusPolicy(Qt::
 void Option3D::setValue(bool on) {
   value_ = on;
   if (on && parentWidget()) {
-    for (Option3D* other : parentWidget()->findChildren<Option3D*>(QString(), Qt::FindDirectChildrenOnly))
-      if (other != this && other->value_) {
+    // Option3D has no meta-object of its own, so findChildren<Option3D*>
+    // would match every touch control: test the real type.
+    for (QObject* child : parentWidget()->children()) {
+      auto* other = dynamic_cast<Option3D*>(child);
+      if (other && other != this && other->value_) {
         other->value_ = false;
         other->update();
       }
+    }
   }
   update();
 }

@@ -1,0 +1,67 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace kiosk {
+
+// A request body: "ID=" id "&PassWord=" password, then "&" name "=" value for
+// each further field, all written as they are (no percent-encoding).
+// It remembers where the password lies, so the logged form masks exactly the
+// password even when the password itself holds "&".
+class FormBody {
+ public:
+  FormBody(const QString& id, const QString& password);
+  FormBody& Field(const QString& name, const QString& value);
+
+  // As sent.
+  const QString& Text() const { return text_; }
+  // As logged: the password replaced by eight asterisks.
+  QString Masked() const;
+
+ private:
+  QString text_;
+  qsizetype passwordStart_ = 0;
+  qsizetype passwordLength_ = 0;
+};
+
+// A body text with the value of PassWord (after "&PassWord=" up to the next
+// "&" or the end) replaced by "********". For bodies not built as a FormBody.
+QString MaskedBody(const QString& body);
+QString MaskedBody(const FormBody& body);
+
+// The value of tag in a reply: after the first "tag[" up to the first later
+// "]tag", or up to a second "tag[" if that comes first, or to the end.
+// std::nullopt when "tag[" does not occur (the caller keeps its target).
+std::optional<QString> TagReply(QStringView reply, QStringView tag);
+
+// The records of a list reply: record k is the text after the k-th
+// "<menubrr>" up to the first "</menubrr>" after it, never past the next
+// "<menubrr>", to the end when neither follows. Views into reply.
+QList<QStringView> ListRecords(QStringView reply);
+
+inline constexpr char16_t 레코드_시작[] = u"<menubrr>";
+inline constexpr char16_t 레코드_끝[] = u"</menubrr>";
+
+// Non-overlapping occurrences of delimiter in text as decimal digits; "0" for
+// an empty text or delimiter.
+QString CountDelimiters(const QString& text, const QString& delimiter);
+
+// Verdict words, looked for anywhere in a reply (case-sensitive).
+namespace 판정 {
+inline constexpr char16_t 성공[] = u"성공";
+inline constexpr char16_t 이미[] = u"이미";
+inline constexpr char16_t 있음[] = u"있음";
+}  // namespace 판정
+bool HasVerdict(QStringView reply, QStringView word);
+
+// Eleven passes, each CR CR -> CR, then LF LF -> LF.
+QString CollapseBreaks(const QString& text);
+
+// Escaping for a form value: "+" "&" "＆" CR LF and LF become tokens.
+QString QibEncodeAA(const QString& text);
+// Tokens of the service back to characters ("!123!" gives "＆").
+QString QibDecodeAA(const QString& text);
+
+}  // namespace kiosk

@@ -1,10 +1,23 @@
 #include "common/reply.h"
 
+#include <cstring>
+
 #include "common/errors.h"
 
 namespace kiosk {
 
 namespace {
+// Whether part stands at pos. Markers are short and most candidates differ
+// in their first characters, so a plain loop beats a library call.
+inline bool Same(QStringView text, qsizetype pos, QStringView part) {
+  if (text.size() - pos < part.size()) return false;
+  const char16_t* t = text.utf16() + pos;
+  const char16_t* m = part.utf16();
+  for (qsizetype i = 0; i < part.size(); ++i)
+    if (t[i] != m[i]) return false;
+  return true;
+}
+
 const QString kMask = QStringLiteral("********");
 const QString kPasswordMarker = QStringLiteral("&PassWord=");
 }  // namespace
@@ -56,21 +69,52 @@ std::optional<QString> TagReply(QStringView reply, QStringView tag) {
   return reply.mid(start, end - start).toString();
 }
 
-QList<QStringView> ListRecords(QStringView reply) {
-  static const QString open = QString::fromUtf16(레코드_시작);
-  static const QString close = QString::fromUtf16(레코드_끝);
-  QList<QStringView> records;
-  qsizetype at = reply.indexOf(open);
-  while (at >= 0) {
-    const qsizetype start = at + open.size();
-    const qsizetype next = reply.indexOf(open, start);
-    // The closing marker is only looked for up to the next record, so a reply
-    // without any closing stays linear.
-    const qsizetype limit = next < 0 ? reply.size() : next;
-    const qsizetype end = reply.mid(start, limit - start).indexOf(close);
-    records.append(reply.mid(start, end < 0 ? limit - start : end));
-    at = next;
+qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from) {
+  if (marker.isEmpty()) return from <= text.size() ? from : -1;
+  const QChar first = marker[0];
+  for (qsizetype q = FindChar(text, first.unicode(), from); q >= 0; q = FindChar(text, first.unicode(), q + 1))
+    if (Same(text, q, marker)) return q;
+  return -1;
+}
+
+qsizetype FindLastMarker(QStringView text, QStringView marker) {
+  if (marker.isEmpty()) return text.size();
+  const QChar first = marker[0];
+  for (qsizetype q = text.lastIndexOf(first); q >= 0; q = q > 0 ? text.lastIndexOf(first, q - 1) : -1)
+    if (Same(text, q, marker)) return q;
+  return -1;
+}
+
+namespace {
+const QString kOpen = QString::fromUtf16(레코드_시작);
+const QString kClose = QString::fromUtf16(레코드_끝);
+}  // namespace
+
+RecordCursor::RecordCursor(QStringView reply) : reply_(reply), at_(FindMarker(reply, kOpen)) {}
+
+bool RecordCursor::Next(QStringView& record) {
+  if (at_ < 0) return false;
+  const qsizetype start = at_ + kOpen.size();
+  // One pass over the "<" of the record finds its closing and the next
+  // opening, so the whole reply is read once.
+  qsizetype end = -1, next = -1;
+  for (qsizetype q = FindChar(reply_, u'<', start); q >= 0; q = FindChar(reply_, u'<', q + 1)) {
+    if (Same(reply_, q, kOpen)) {
+      next = q;
+      break;
+    }
+    if (end < 0 && Same(reply_, q, kClose)) end = q;
   }
+  if (end < 0) end = next < 0 ? reply_.size() : next;
+  record = reply_.mid(start, end - start);
+  at_ = next;
+  return true;
+}
+
+QList<QStringView> ListRecords(QStringView reply) {
+  QList<QStringView> records;
+  RecordCursor cursor(reply);
+  for (QStringView r; cursor.Next(r);) records.append(r);
   return records;
 }
 
@@ -103,14 +147,42 @@ QString QibEncodeAA(const QString& text) {
   return t;
 }
 
+namespace {
+// Every non-overlapping occurrence, left to right, as QString::replace does,
+// but found by the marker search (a decoder runs on every catalogue name).
+void ReplaceAll(QString& text, QStringView from, QStringView to) {
+  qsizetype at = FindMarker(text, from);
+  if (at < 0) return;
+  QString out;
+  out.reserve(text.size());
+  qsizetype done = 0;
+  for (; at >= 0; at = FindMarker(text, from, done)) {
+    out += QStringView(text).mid(done, at - done);
+    out += to;
+    done = at + from.size();
+  }
+  out += QStringView(text).mid(done);
+  text = std::move(out);
+}
+}  // namespace
+
 QString QibDecodeAA(const QString& text) {
+  // Every token holds "!" or starts with "플"; most texts hold neither.
+  bool mayHoldToken = false;
+  for (QChar c : text) {
+    if (c == u'!' || c == u'플') {
+      mayHoldToken = true;
+      break;
+    }
+  }
+  if (!mayHoldToken) return text;
   Steps s(QStringLiteral("lib_MenuAdd"), QStringLiteral("QibDecodeAA"), ErrorPolicy::Log());
   QString t = text;
-  s(1, [&] { t.replace(QStringLiteral("ccdd!!"), QStringLiteral("+")); });
-  s(2, [&] { t.replace(QStringLiteral("플랏뚜ㅋ"), QStringLiteral("+")); });
-  s(3, [&] { t.replace(QStringLiteral("!123!"), QString(QChar(0xFF06))); });
-  s(4, [&] { t.replace(QStringLiteral("!줄바꿈!"), QStringLiteral("\r\n")); });
-  s(5, [&] { t.replace(QStringLiteral("!줄!"), QStringLiteral("\r\n")); });
+  s(1, [&] { ReplaceAll(t, u"ccdd!!", u"+"); });
+  s(2, [&] { ReplaceAll(t, u"플랏뚜ㅋ", u"+"); });
+  s(3, [&] { ReplaceAll(t, u"!123!", u"＆"); });
+  s(4, [&] { ReplaceAll(t, u"!줄바꿈!", u"\r\n"); });
+  s(5, [&] { ReplaceAll(t, u"!줄!", u"\r\n"); });
   return t;
 }
 

@@ -40,6 +40,31 @@ std::optional<QString> TagReply(QStringView reply, QStringView tag);
 // "<menubrr>" up to the first "</menubrr>" after it, never past the next
 // "<menubrr>", to the end when neither follows. Views into reply.
 QList<QStringView> ListRecords(QStringView reply);
+// The same records one at a time, in order: each is cut just before it is
+// used, while its text is still in the cache.
+class RecordCursor {
+ public:
+  explicit RecordCursor(QStringView reply);
+  // The next record, false after the last.
+  bool Next(QStringView& record);
+
+ private:
+  QStringView reply_;
+  qsizetype at_;
+};
+
+// The first occurrence of a short marker at or after from, -1 when none:
+// jumps from one occurrence of its first character to the next, which is
+// much faster than a general substring search for markers such as "<menubrr>".
+qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from = 0);
+
+// The next c at or after from, -1 when none.
+inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) {
+  return text.indexOf(QChar(c), from);
+}
+
+// The last occurrence of a marker, -1 when none.
+qsizetype FindLastMarker(QStringView text, QStringView marker);
 
 inline constexpr char16_t 레코드_시작[] = u"<menubrr>";
 inline constexpr char16_t 레코드_끝[] = u"</menubrr>";

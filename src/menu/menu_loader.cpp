@@ -1,6 +1,8 @@
 #include "menu/menu_loader.h"
 
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,7 +27,27 @@ const QString kUncategorised = QStringLiteral("분류없음");
 // ("]price"), or to the end of the record. Every opening ends in "[", so one
 // pass over the record's "[" finds every first opening; the cost is linear in
 // the record, whatever the number of tags.
+// Whether part stands at pos. Markers are short and most candidates differ
+// in their first characters, so a plain loop beats a library call.
+inline bool Same(QStringView text, qsizetype pos, QStringView part) {
+  if (text.size() - pos < part.size()) return false;
+  const char16_t* t = text.utf16() + pos;
+  const char16_t* m = part.utf16();
+  for (qsizetype i = 0; i < part.size(); ++i)
+    if (t[i] != m[i]) return false;
+  return true;
+}
+
 class RecordReader {
+  // The next closing ("]name") from start, or the end. Values are short, so
+  // stepping from "]" to "]" beats a substring search over the whole rest.
+  static qsizetype FindClosing(QStringView record, qsizetype start, QStringView close) {
+    const QStringView name = close.mid(1);
+    for (qsizetype q = FindChar(record, u']', start); q >= 0; q = FindChar(record, u']', q + 1))
+      if (Same(record, q + 1, name)) return q;
+    return record.size();
+  }
+
  public:
   struct Marker {
     QString open, close;
@@ -43,7 +65,7 @@ class RecordReader {
   void Read(QStringView record, std::vector<std::optional<QStringView>>& out) const {
     out.assign(markers_.size(), std::nullopt);
     int left = int(markers_.size());
-    for (qsizetype p = record.indexOf(u'['); p >= 0 && left > 0; p = record.indexOf(u'[', p + 1)) {
+    for (qsizetype p = FindChar(record, u'['); p >= 0 && left > 0; p = FindChar(record, u'[', p + 1)) {
       if (p == 0) continue;
       const char16_t before = record[p - 1].unicode();
       if (before >= 0x80) continue;
@@ -51,10 +73,9 @@ class RecordReader {
         if (out[size_t(i)]) continue;
         const Marker& m = markers_[size_t(i)];
         const qsizetype openAt = p + 1 - m.open.size();
-        if (openAt < 0 || record.mid(openAt, m.open.size()) != m.open) continue;
+        if (openAt < 0 || !Same(record, openAt, m.open)) continue;
         const qsizetype start = p + 1;
-        qsizetype end = record.indexOf(m.close, start);
-        if (end < 0) end = record.size();
+        const qsizetype end = FindClosing(record, start, m.close);
         out[size_t(i)] = record.mid(start, end - start);
         --left;
       }
@@ -105,58 +126,145 @@ constexpr MenuTag kColumnTag[43] = {
     t_poscategorynumber, t_positemnumber, t_QRMenuYN, t_soldoutQR,
 };
 
-QString TrimBlanks(QStringView s) {
+QStringView TrimBlanks(QStringView s) {
   qsizetype b = 0, e = s.size();
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
-  return s.mid(b, e - b).toString();
+  return s.mid(b, e - b);
 }
 
-// The text after the first opening up to the next closing (or the end), trimmed.
-QString Element(QStringView value, QStringView open, QStringView close) {
-  const qsizetype at = value.indexOf(open);
-  if (at < 0) return {};
-  const qsizetype start = at + open.size();
-  qsizetype end = value.indexOf(close, start);
-  if (end < 0) end = value.size();
-  return TrimBlanks(value.mid(start, end - start));
+// The element markers of an option group ("<yn>" ... "</subprice>").
+enum Mark : uint8_t {
+  yn, yn_, nooption, nooption_, field, field_, mincount, mincount_, subtitle, subtitle_, subprice, subprice_,
+  mark_count
+};
+constexpr std::u16string_view kMarkText[mark_count] = {
+    u"<yn>",       u"</yn>",       u"<nooption>", u"</nooption>", u"<field>",    u"</field>",
+    u"<mincount>", u"</mincount>", u"<subtitle>", u"</subtitle>", u"<subprice>", u"</subprice>",
+};
+
+bool At(QStringView text, qsizetype pos, std::u16string_view marker) {
+  return Same(text, pos, QStringView(marker.data(), qsizetype(marker.size())));
 }
+
+// The marker that starts at text[q] (a "<"), or mark_count.
+Mark MarkAt(QStringView text, qsizetype q) {
+  if (q + 1 >= text.size()) return mark_count;
+  const bool closing = text[q + 1] == u'/';
+  const qsizetype k = q + (closing ? 2 : 1);
+  if (k >= text.size()) return mark_count;
+  int candidates[2] = {-1, -1};
+  switch (text[k].unicode()) {
+    case u'y': candidates[0] = yn; break;
+    case u'n': candidates[0] = nooption; break;
+    case u'f': candidates[0] = field; break;
+    case u'm': candidates[0] = mincount; break;
+    case u's': candidates[0] = subtitle, candidates[1] = subprice; break;
+    default: return mark_count;
+  }
+  for (int c : candidates) {
+    if (c < 0) break;
+    const Mark m = Mark(c + (closing ? 1 : 0));
+    if (At(text, q, kMarkText[m])) return m;
+  }
+  return mark_count;
+}
+
+struct MarkAtPos {
+  qsizetype pos;
+  Mark mark;
+};
+
+// Every marker of an option group's text, in order, found in one pass.
+class GroupText {
+ public:
+  GroupText(QStringView text, std::vector<MarkAtPos>& marks) : text_(text), marks_(marks) {
+    marks_.clear();
+    first_.fill(-1);
+    for (qsizetype q = FindChar(text, u'<'); q >= 0; q = FindChar(text, u'<', q + 1)) {
+      const Mark m = MarkAt(text, q);
+      if (m == mark_count) continue;
+      if (first_[m] < 0) first_[m] = qsizetype(marks_.size());
+      marks_.push_back({q, m});
+    }
+  }
+
+  // Position of the first marker m at or after from (index into the marks), or -1.
+  qsizetype Next(Mark m, qsizetype from, qsizetype before) const {
+    for (size_t i = 0; i < marks_.size(); ++i) {
+      if (marks_[i].pos < from) continue;
+      if (marks_[i].pos >= before) break;
+      if (marks_[i].mark == m) return marks_[i].pos;
+    }
+    return -1;
+  }
+  qsizetype First(Mark m) const { return first_[m] < 0 ? -1 : marks_[size_t(first_[m])].pos; }
+  qsizetype Last(Mark m) const {
+    for (size_t i = marks_.size(); i-- > 0;)
+      if (marks_[i].mark == m) return marks_[i].pos;
+    return -1;
+  }
+  const std::vector<MarkAtPos>& Marks() const { return marks_; }
+
+  // The text after the first opening up to the next closing (or the end), trimmed.
+  QStringView Element(Mark open) const {
+    const qsizetype at = First(open);
+    if (at < 0) return {};
+    const qsizetype start = at + qsizetype(kMarkText[open].size());
+    qsizetype end = Next(Mark(open + 1), start, text_.size());
+    if (end < 0) end = text_.size();
+    return TrimBlanks(text_.mid(start, end - start));
+  }
+
+ private:
+  QStringView text_;
+  std::vector<MarkAtPos>& marks_;
+  std::array<qsizetype, mark_count> first_;
+};
 
 // One OptionGroupRecord from the text of an add tag; "" when there is no group.
 // lastPrice carries a price that an option lacks from the option before it.
-QString OptionGroup(QStringView add, QString& lastPrice) {
-  const QString yn = Element(add, u"<yn>", u"</yn>");
-  if (yn.isEmpty()) return {};
-  static const QString subtitle = QStringLiteral("<subtitle>");
-  const qsizetype first = add.indexOf(subtitle);
+QString OptionGroup(QStringView add, QString& lastPrice, std::vector<MarkAtPos>& scratch) {
+  if (add.isEmpty()) return {};
+  const GroupText g(add, scratch);
+  if (g.Element(yn).isEmpty()) return {};
+  const qsizetype first = g.First(subtitle);
   if (first < 0) return {};
-  const qsizetype last = add.lastIndexOf(u"</subprice>");
+  // The options run from the first <subtitle> to the last </subprice>.
+  const qsizetype last = g.Last(subprice_);
   if (last <= first) return {};
-  QString options;
-  const QStringView taken = add.mid(first, last - first);
-  qsizetype at = 0;  // taken starts with "<subtitle>"
-  while (at >= 0) {
-    const qsizetype start = at + subtitle.size();
-    const qsizetype next = taken.indexOf(subtitle, start);
-    const QStringView segment = taken.mid(start, (next < 0 ? taken.size() : next) - start);
-    at = next;
-    const qsizetype nameEnd = segment.indexOf(u"</subtitle>");
-    const QString name = QibDecodeAA(segment.mid(0, nameEnd < 0 ? segment.size() : nameEnd).toString());
-    const qsizetype priceAt = segment.indexOf(u"<subprice>");
+  thread_local std::vector<qsizetype> starts;
+  starts.clear();
+  for (const MarkAtPos& m : g.Marks())
+    if (m.mark == subtitle && m.pos >= first && m.pos < last) starts.push_back(m.pos);
+  // nooption ◈ field ◈ mincount, then name ◈ price per option.
+  QString record;
+  record.reserve(add.size());
+  record += g.Element(nooption);
+  record += kSep;
+  record += g.Element(field);
+  record += kSep;
+  record += g.Element(mincount);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const qsizetype begin = starts[i] + 10;
+    const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : last;
+    const qsizetype nameEnd = g.Next(subtitle_, begin, end);
+    const QStringView name = add.mid(begin, (nameEnd < 0 ? end : nameEnd) - begin);
+    const qsizetype priceAt = g.Next(subprice, begin, end);
     if (priceAt >= 0) {
       const qsizetype priceStart = priceAt + 10;
-      qsizetype priceEnd = segment.indexOf(u"</subprice>", priceStart);
-      if (priceEnd < 0) priceEnd = segment.size();
-      lastPrice = segment.mid(priceStart, priceEnd - priceStart).toString();
+      qsizetype priceEnd = g.Next(subprice_, priceStart, end);
+      if (priceEnd < 0) priceEnd = end;
+      const QStringView price = add.mid(priceStart, priceEnd - priceStart);
+      if (price != lastPrice) lastPrice = price.toString();
     }
-    if (!options.isEmpty()) options += kSep;
-    options += name;
-    options += kSep;
-    options += lastPrice;
+    record += kSep;
+    if (name.contains(u'!') || name.contains(u'플')) record += QibDecodeAA(name.toString());
+    else record += name;
+    record += kSep;
+    record += lastPrice;
   }
-  if (options.isEmpty()) return {};
-  return Element(add, u"<nooption>", u"</nooption>") + kSep + Element(add, u"<field>", u"</field>") + kSep +
-         Element(add, u"<mincount>", u"</mincount>") + kSep + options;
+  return record;
 }
 
 bool HasExactlyThreeParts(const QString& printtext) { return printtext.count(u';') == 2; }
@@ -191,28 +299,36 @@ bool RequestFailed(const LoaderRequest& r) { return r.outcome.kind != HttpFailur
 
 MenuTable ParseMenuReply(const QString& reply) {
   MenuTable table;
-  const QList<QStringView> records = ListRecords(reply);
-  table.rows.resize(size_t(records.size()));
   const RecordReader& reader = MenuReader();
   std::vector<std::optional<QStringView>> found;
   std::array<QString, t_count> held;  // carried from record to record
   QString lastPrice;
-  size_t next = 0;
-  for (QStringView record : records) {
+  std::vector<MarkAtPos> marks;
+  size_t count = 0;
+  RecordCursor cursor(reply);
+  for (QStringView record; cursor.Next(record);) {
+    ++count;
     reader.Read(record, found);
     for (int t = 0; t < t_count; ++t) {
-      if (!found[size_t(t)]) continue;
-      QString v = found[size_t(t)]->toString();
-      if (v.contains(kSep)) v.replace(kSep, kSepStand);
+      const std::optional<QStringView>& value = found[size_t(t)];
+      if (!value) continue;
+      // Most values repeat from record to record: keep the text already held.
+      const bool hasSep = value->contains(kSep);
+      if (!hasSep && *value == held[size_t(t)]) continue;
+      QString v = value->toString();
+      if (hasSep) v.replace(kSep, kSepStand);
       held[size_t(t)] = std::move(v);
     }
     if (!HasExactlyThreeParts(held[t_printtext])) held[t_printtext] = QStringLiteral(";;");
     for (MenuTag t : {t_title, t_category, t_infotext1, t_infotext2}) held[t] = QibDecodeAA(held[t]);
     if (held[t_category] == kUncategorised) continue;
-    MenuRow& row = table.rows[next++];
+    MenuRow& row = table.rows.emplace_back();
     for (int c = 0; c < 43; ++c) row[size_t(c)] = held[kColumnTag[c]];
-    for (int g = 0; g < 5; ++g) row[size_t(메뉴열::add1 + g)] = OptionGroup(held[size_t(t_add1 + g)], lastPrice);
+    for (int g = 0; g < 5; ++g)
+      row[size_t(메뉴열::add1 + g)] = OptionGroup(held[size_t(t_add1 + g)], lastPrice, marks);
   }
+  // One empty row for each skipped record.
+  table.rows.resize(count);
   return table;
 }
 
@@ -222,7 +338,8 @@ CategoryTable ParseCategoryReply(const QString& reply) {
   CategoryTable table;
   std::vector<std::optional<QStringView>> found;
   std::array<QString, 6> held;
-  for (QStringView record : ListRecords(reply)) {
+  RecordCursor cursor(reply);
+  for (QStringView record; cursor.Next(record);) {
     reader.Read(record, found);
     for (size_t t = 0; t < held.size(); ++t)
       if (found[t]) held[t] = found[t]->toString();

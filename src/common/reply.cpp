@@ -1,23 +1,10 @@
 #include "common/reply.h"
 
-#include <cstring>
-
 #include "common/errors.h"
 
 namespace kiosk {
 
 namespace {
-// Whether part stands at pos. Markers are short and most candidates differ
-// in their first characters, so a plain loop beats a library call.
-inline bool Same(QStringView text, qsizetype pos, QStringView part) {
-  if (text.size() - pos < part.size()) return false;
-  const char16_t* t = text.utf16() + pos;
-  const char16_t* m = part.utf16();
-  for (qsizetype i = 0; i < part.size(); ++i)
-    if (t[i] != m[i]) return false;
-  return true;
-}
-
 const QString kMask = QStringLiteral("********");
 const QString kPasswordMarker = QStringLiteral("&PassWord=");
 }  // namespace
@@ -73,7 +60,7 @@ qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from) {
   if (marker.isEmpty()) return from <= text.size() ? from : -1;
   const QChar first = marker[0];
   for (qsizetype q = FindChar(text, first.unicode(), from); q >= 0; q = FindChar(text, first.unicode(), q + 1))
-    if (Same(text, q, marker)) return q;
+    if (MarkerAt(text, q, marker)) return q;
   return -1;
 }
 
@@ -81,7 +68,7 @@ qsizetype FindLastMarker(QStringView text, QStringView marker) {
   if (marker.isEmpty()) return text.size();
   const QChar first = marker[0];
   for (qsizetype q = text.lastIndexOf(first); q >= 0; q = q > 0 ? text.lastIndexOf(first, q - 1) : -1)
-    if (Same(text, q, marker)) return q;
+    if (MarkerAt(text, q, marker)) return q;
   return -1;
 }
 
@@ -99,11 +86,11 @@ bool RecordCursor::Next(QStringView& record) {
   // opening, so the whole reply is read once.
   qsizetype end = -1, next = -1;
   for (qsizetype q = FindChar(reply_, u'<', start); q >= 0; q = FindChar(reply_, u'<', q + 1)) {
-    if (Same(reply_, q, kOpen)) {
+    if (MarkerAt(reply_, q, kOpen)) {
       next = q;
       break;
     }
-    if (end < 0 && Same(reply_, q, kClose)) end = q;
+    if (end < 0 && MarkerAt(reply_, q, kClose)) end = q;
   }
   if (end < 0) end = next < 0 ? reply_.size() : next;
   record = reply_.mid(start, end - start);

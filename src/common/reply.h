@@ -58,6 +58,17 @@ class RecordCursor {
 // much faster than a general substring search for markers such as "<menubrr>".
 qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from = 0);
 
+// Whether marker stands at pos. Markers are short and most candidates differ
+// in their first characters, so a plain loop beats a library call.
+inline bool MarkerAt(QStringView text, qsizetype pos, QStringView marker) {
+  if (pos < 0 || text.size() - pos < marker.size()) return false;
+  const char16_t* t = text.utf16() + pos;
+  const char16_t* m = marker.utf16();
+  for (qsizetype i = 0; i < marker.size(); ++i)
+    if (t[i] != m[i]) return false;
+  return true;
+}
+
 // The next c at or after from, -1 when none.
 inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) {
   return text.indexOf(QChar(c), from);

@@ -1,6 +1,5 @@
 #include "menu/menu_loader.h"
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -27,24 +26,13 @@ const QString kUncategorised = QStringLiteral("분류없음");
 // ("]price"), or to the end of the record. Every opening ends in "[", so one
 // pass over the record's "[" finds every first opening; the cost is linear in
 // the record, whatever the number of tags.
-// Whether part stands at pos. Markers are short and most candidates differ
-// in their first characters, so a plain loop beats a library call.
-inline bool Same(QStringView text, qsizetype pos, QStringView part) {
-  if (text.size() - pos < part.size()) return false;
-  const char16_t* t = text.utf16() + pos;
-  const char16_t* m = part.utf16();
-  for (qsizetype i = 0; i < part.size(); ++i)
-    if (t[i] != m[i]) return false;
-  return true;
-}
-
 class RecordReader {
   // The next closing ("]name") from start, or the end. Values are short, so
   // stepping from "]" to "]" beats a substring search over the whole rest.
   static qsizetype FindClosing(QStringView record, qsizetype start, QStringView close) {
     const QStringView name = close.mid(1);
     for (qsizetype q = FindChar(record, u']', start); q >= 0; q = FindChar(record, u']', q + 1))
-      if (Same(record, q + 1, name)) return q;
+      if (MarkerAt(record, q + 1, name)) return q;
     return record.size();
   }
 
@@ -73,7 +61,7 @@ class RecordReader {
         if (out[size_t(i)]) continue;
         const Marker& m = markers_[size_t(i)];
         const qsizetype openAt = p + 1 - m.open.size();
-        if (openAt < 0 || !Same(record, openAt, m.open)) continue;
+        if (openAt < 0 || !MarkerAt(record, openAt, m.open)) continue;
         const qsizetype start = p + 1;
         const qsizetype end = FindClosing(record, start, m.close);
         out[size_t(i)] = record.mid(start, end - start);
@@ -144,7 +132,7 @@ constexpr std::u16string_view kMarkText[mark_count] = {
 };
 
 bool At(QStringView text, qsizetype pos, std::u16string_view marker) {
-  return Same(text, pos, QStringView(marker.data(), qsizetype(marker.size())));
+  return MarkerAt(text, pos, QStringView(marker.data(), qsizetype(marker.size())));
 }
 
 // The marker that starts at text[q] (a "<"), or mark_count.

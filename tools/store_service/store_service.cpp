@@ -212,6 +212,7 @@ bool StoreService::Start() {
     return server.bind_to_port("127.0.0.1", wanted) ? wanted : -1;
   };
   d.stopping = false;
+  d.httpPort = d.httpsPort = 0;
   d.http = std::make_unique<httplib::Server>();
   d.Setup(*d.http, QStringLiteral("http"));
   d.httpPort = bind(*d.http, d.options.httpPort);
@@ -262,7 +263,7 @@ void StoreService::Stop() {
 
 QString StoreService::Error() const { return impl_->error; }
 int StoreService::HttpPort() const { return impl_->httpPort; }
-int StoreService::HttpsPort() const { return impl_->https || impl_->httpsPort > 0 ? impl_->httpsPort : 0; }
+int StoreService::HttpsPort() const { return impl_->httpsPort; }
 QString StoreService::HttpBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(impl_->httpPort); }
 QString StoreService::HttpsBaseUrl() const {
   return impl_->httpsPort > 0 ? QStringLiteral("https://127.0.0.1:%1").arg(impl_->httpsPort) : QString();

@@ -1,0 +1,95 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "common/files.h"
+#include "common/ini.h"
+#include "common/state.h"
+#include "platform/codepage.h"
+#include "platform/single_instance.h"
+#include "startup/frm_login.h"
+#include "startup/main_entry.h"
+#include "support/window_test.h"
+
+namespace kiosk {
+namespace {
+
+class MainTest : public test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ResetSharedState();  // as at program start: Main sets everything itself
+  }
+  void WriteConfig(const QString& text) { WriteFileBytes(QStringLiteral("Dovrane.cfg"), ToAnsi(text)); }
+};
+
+TEST_F(MainTest, StartsUpInOrderAndShowsTheLoginWindow) {
+  WriteConfig(QStringLiteral("[Set]\r\nScreenSize=1\r\nUseDualMonitor=1\r\nLeftO=1920\r\nprn0_name=접수\r\n"
+                             "prn0_port=com3\r\nprn_conn_speed=14400\r\n"));
+  for (int day = 1; day <= 23; ++day) WriteFileBytes(QStringLiteral("2401%1_WinHttp.log").arg(day, 2, 10, QChar(u'0')), "x");
+  WriteFileBytes(QStringLiteral("240101_PRN.log"), "x");
+
+  ASSERT_TRUE(Main());
+  EXPECT_TRUE(ended_.empty());
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(G.m_TwipsPerPixelX, 1);
+  EXPECT_EQ(G.m_TwipsPerPixelY2, 1);
+  EXPECT_EQ(G.m_Sep, QStringLiteral("◈"));
+  EXPECT_EQ(G.m_CartSep, QStringLiteral("◈"));
+  EXPECT_EQ(G.m_SkinPath, PathOf(QStringLiteral("skin2")));
+  EXPECT_EQ(G.m_MenuImagePath, PathOf(QStringLiteral("menu_img")));
+  EXPECT_TRUE(FolderExists(G.m_MenuImagePath));
+  EXPECT_FALSE(FolderExists(G.m_SkinPath)) << "the skin folder is never made";
+  EXPECT_EQ(G.m_Version, QStringLiteral("1.0.0.0 #34"));
+  EXPECT_EQ(G.m_ScreenSize, 1);
+  EXPECT_TRUE(G.m_UseDualMonitor);
+  EXPECT_EQ(G.m_LeftO, 1920);
+  EXPECT_EQ(G.m_LeftC, 1024);
+  EXPECT_EQ(G.m_PrintSlotPort[0], QStringLiteral("COM3"));
+  EXPECT_EQ(G.m_BaudRate, 9600);
+  EXPECT_EQ(G.m_EscCut, QString::fromLatin1("\x1B\x69\x0A\x0A"));
+  // Pruned to 21 by name; print logs untouched.
+  EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("240101_WinHttp.log"))));
+  EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("240102_WinHttp.log"))));
+  EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("240103_WinHttp.log"))));
+  EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("240101_PRN.log"))));
+
+  ASSERT_TRUE(LoginFormLoaded());
+  EXPECT_TRUE(LoginForm().isVisible());
+  EXPECT_TRUE(LoginForm().m_FirstActivated) << "its start waits for the event loop";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(LoginForm().m_FirstActivated);
+  EXPECT_EQ(LogLines(), (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                                     QStringLiteral("  [frmLogin→Form_Activate] Enter")}));
+}
+
+TEST_F(MainTest, ASecondInstanceIsRefusedShownThenLoggedThenEnded) {
+  // The running instance holds the lock through its own open file.
+  const int other = ::open(QFile::encodeName(InstanceLockFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+  EXPECT_FALSE(Main());
+  ::close(other);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].critical);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("이미 실행중이어서 종료합니다!"));
+  EXPECT_EQ(LogLines(), QStringList{QStringLiteral("이미 실행중이어서 종료합니다!")});
+  EXPECT_EQ(ended_, std::vector<int>{0});
+  EXPECT_FALSE(LoginFormLoaded());
+  EXPECT_FALSE(FolderExists(PathOf(QStringLiteral("menu_img")))) << "nothing else ran";
+}
+
+TEST_F(MainTest, AnExistingPictureFolderIsUsedAsItIs) {
+  ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("menu_img")));
+  WriteFileBytes(QStringLiteral("menu_img/logo.png"), "x");
+  ASSERT_TRUE(Main());
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/logo.png")), "x");
+}
+
+}  // namespace
+}  // namespace kiosk

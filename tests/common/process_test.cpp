@@ -19,9 +19,14 @@ namespace {
 // The stand-in companion writes args-<pid>.txt beside itself when it runs.
 class ProcessTest : public test::KioskTest {
  protected:
+  // Ends every process run from this test's folder (a restart returns once
+  // its program runs, so none can be missed).
   void TearDown() override {
-    RunningCompanions(0);  // also those started by a last restart
-    for (const int32_t pid : started_) ::kill(pid, SIGKILL);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      const int32_t pid = entry.toInt();
+      if (pid > 0 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(Folder() + u'/'))
+        ::kill(pid, SIGKILL);
+    }
     KioskTest::TearDown();
   }
 
@@ -43,7 +48,6 @@ class ProcessTest : public test::KioskTest {
       if (pids.size() >= count) break;  // count 0: one look
       QThread::msleep(10);
     }
-    started_.insert(pids.begin(), pids.end());
     return pids;
   }
 
@@ -61,8 +65,6 @@ class ProcessTest : public test::KioskTest {
     }
     return false;
   }
-
-  std::set<int32_t> started_;
 };
 
 TEST_F(ProcessTest, RestartStartsTheCompanionDirectlyWithSlaveMode) {

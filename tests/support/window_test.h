@@ -1,10 +1,14 @@
 #pragma once
 #include <QString>
+#include <ostream>
 #include <vector>
 
 #include "support/test_support.h"
 
 class QWidget;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kiosk::test {
 

@@ -141,8 +141,7 @@ TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWind
   EXPECT_FALSE(LoginFormLoaded()) << "the login window is unloaded";
   ASSERT_TRUE(MainFormLoaded());
   EXPECT_TRUE(MainForm().isVisible());
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(MainForm().m_FirstActivated);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 2000));
 
   const QString url = service_->HttpsBaseUrl() + kLogins;
   EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")),

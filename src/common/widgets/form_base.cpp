@@ -29,16 +29,25 @@ void FormBase::QueueActivate() {
 }
 
 bool FormBase::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) QueueActivate();
+  if (event->type() == QEvent::WindowActivate) {
+    awaitingFirstActivation_ = false;
+    QueueActivate();
+  }
   return QWidget::event(event);
 }
 
 void FormBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!shownBefore_) {
-    shownBefore_ = true;
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  awaitingFirstActivation_ = true;
+  // How long the first showing waits for the window system's activation.
+  constexpr int kActivationWaitMs = 250;
+  QTimer::singleShot(kActivationWaitMs, this, [this] {
+    if (!awaitingFirstActivation_) return;
+    awaitingFirstActivation_ = false;
     QueueActivate();
-  }
+  });
 }
 
 void FormBase::paintEvent(QPaintEvent*) {

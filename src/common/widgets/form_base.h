@@ -9,9 +9,9 @@ namespace kiosk {
 // point for its activation.
 //
 // Form_Activate runs from the event loop (queued), once for each activation
-// by the window system, and once for the first showing when that comes
-// without an activation (offscreen, or X11 without a window manager): the
-// first showing and its activation make one call, not two. Tests call
+// by the window system. The first showing waits a moment for its activation
+// and makes the call itself when none comes (X11 without a window manager):
+// the first showing and its activation make one call, not two. Tests call
 // Form_Activate directly.
 class FormBase : public QWidget {
  public:
@@ -33,6 +33,7 @@ class FormBase : public QWidget {
   QColor back_{0xF0, 0xF0, 0xF0};
   bool pending_ = false;
   bool shownBefore_ = false;
+  bool awaitingFirstActivation_ = false;
 };
 
 }  // namespace kiosk

@@ -9,7 +9,7 @@ namespace kiosk {
 
 FormBase::FormBase(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
 
-void FormBase::setBackgroundPicture(const QPixmap& p) {
+void FormBase::setBackgroundPicture(const QImage& p) {
   background_ = p;
   update();
 }
@@ -53,7 +53,7 @@ void FormBase::showEvent(QShowEvent* event) {
 void FormBase::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), back_);
-  p.drawPixmap(0, 0, background_);
+  p.drawImage(0, 0, background_);
 }
 
 }  // namespace kiosk

@@ -1,5 +1,5 @@
 #pragma once
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 namespace kiosk {
@@ -18,8 +18,10 @@ class FormBase : public QWidget {
   explicit FormBase(Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint);
   virtual void Form_Activate() = 0;
 
-  void setBackgroundPicture(const QPixmap& p);
-  const QPixmap& backgroundPicture() const { return background_; }
+  // Kept as loaded: a skin picture of 256 colours stays a quarter of the size
+  // that a full-colour copy would take for the whole run.
+  void setBackgroundPicture(const QImage& p);
+  const QImage& backgroundPicture() const { return background_; }
   void setBackColor(const QColor& c);
 
  protected:
@@ -29,7 +31,7 @@ class FormBase : public QWidget {
 
  private:
   void QueueActivate();
-  QPixmap background_;
+  QImage background_;
   QColor back_{0xF0, 0xF0, 0xF0};
   bool pending_ = false;
   bool shownBefore_ = false;

@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "startup/frm_login.h"
 #include "startup/main_entry.h"
+#include "startup/startup_settings.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -89,6 +90,64 @@ TEST_F(MainTest, AnExistingPictureFolderIsUsedAsItIs) {
   WriteFileBytes(QStringLiteral("menu_img/logo.png"), "x");
   ASSERT_TRUE(Main());
   EXPECT_EQ(FileBytes(QStringLiteral("menu_img/logo.png")), "x");
+}
+
+}  // namespace
+}  // namespace kiosk
+
+namespace kiosk {
+namespace {
+
+// The configuration values Main reads, by the edge cases of its keys.
+class StartupKeysTest : public test::WindowTest {
+ protected:
+  void Config(const QString& lines) {
+    WriteFileBytes(QStringLiteral("Dovrane.cfg"), ToAnsi(QStringLiteral("[Set]\r\n") + lines));
+    ResetSharedState();
+    ReadDisplayKeys();
+    설정_읽기();
+  }
+};
+
+TEST_F(StartupKeysTest, DisplayKeys) {
+  struct Row {
+    const char* lines;
+    int32_t screenSize, leftC;
+    bool dual;
+  };
+  for (const Row& r : {Row{"ScreenSize=2\r\n", 0, 1024, false}, Row{"ScreenSize=-1\r\nLeftC=0\r\n", 0, 0, false},
+                       Row{"ScreenSize=1\r\nUseDualMonitor=true\r\n", 1, 1024, false},
+                       Row{"UseDualMonitor=1.4\r\n", 0, 1024, true}}) {
+    Config(QString::fromUtf8(r.lines));
+    EXPECT_EQ(G.m_ScreenSize, r.screenSize) << r.lines;
+    EXPECT_EQ(G.m_LeftC, r.leftC) << r.lines;
+    EXPECT_EQ(G.m_UseDualMonitor, r.dual) << r.lines;
+  }
+}
+
+TEST_F(StartupKeysTest, PrinterSlotsAndFooter) {
+  Config(QStringLiteral("prn0_name= 주방 프린터 \r\nprn0_port=com3\r\nprn1_name=홀\r\nprn2_port=COM2\r\n"
+                        "prn_conn_speed=\r\n꼬리말=감사합니다!!줄바꿈!!또 오세요\r\n"));
+  EXPECT_EQ(G.m_PrintSlotName[0], QStringLiteral("주방 프린터"));
+  EXPECT_EQ(G.m_PrintSlotPort[0], QStringLiteral("COM3"));
+  EXPECT_TRUE(G.m_PrintSlotName[1].isEmpty()) << "a name without a port clears the slot";
+  EXPECT_TRUE(G.m_PrintSlotPort[2].isEmpty()) << "a port without a name clears the slot";
+  EXPECT_EQ(G.m_BaudRate, 9600);
+  EXPECT_EQ(G.m_Footer, QStringLiteral("감사합니다\r\n또 오세요"));
+}
+
+TEST_F(StartupKeysTest, CommandLineSwitches) {
+  struct Row {
+    const char* line;
+    bool progTest, developer;
+  };
+  for (const Row& r : {Row{"-PROGTEST  -DeveloperMode", true, true}, Row{"-progtestx -developermode", false, true},
+                       Row{"", false, false}}) {
+    ResetSharedState();
+    Main_Command_Argument_취득(QString::fromUtf8(r.line));
+    EXPECT_EQ(G.m_ProgTest, r.progTest) << r.line;
+    EXPECT_EQ(G.m_DeveloperMode, r.developer) << r.line;
+  }
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ MainWindow::MainWindow() : layout_(&Layout1024x768()) {
   QObject::connect(&Timer_Closer, &QTimer::timeout, this, [this] { Timer_Closer_Timer(); });
   QObject::connect(&blink_, &QTimer::timeout, this, [this] { BlinkTick(); });
   BuildControls();
+  WireStaffCorners();
   OrderPanelControls order;
   order.picBack = picBack;
   order.picList = picList;

@@ -27,4 +27,26 @@ inline constexpr char16_t Charset[] = u"Charset";
 inline constexpr char16_t 직렬[] = u"Serial";
 }  // namespace 설치키
 
+// Character set of request bodies and replies on the wire.
+enum class WireCharset { Utf8, Cp949 };
+
+// The [Server] section, checked: a base address keeps only its scheme, host
+// and port (no final "/"), and is empty when missing or of the wrong scheme
+// (BaseUrl must be https, HttpBaseUrl http), so a mistyped BaseUrl can never
+// send the account password in clear.
+struct ServerSettings {
+  QString httpsBase;
+  QString httpBase;
+  bool allowHttpFallback = false;  // AllowHttpFallback is 1
+  QString caFile;                  // absolute; a relative path lies in the program folder
+  WireCharset charset = WireCharset::Utf8;
+};
+ServerSettings ReadServerSettings();
+
+// A base address reduced to scheme://host[:port]; "" unless its scheme is
+// scheme ("https" or "http") and it names a host.
+QString CheckedBaseUrl(const QString& value, const QString& scheme);
+// "UTF-8" (also empty or unknown) or "CP949" / "EUC-KR" / "949".
+WireCharset ParseCharset(const QString& value);
+
 }  // namespace kiosk

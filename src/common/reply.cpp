@@ -108,7 +108,8 @@ QList<QStringView> ListRecords(QStringView reply) {
 QString CountDelimiters(const QString& text, const QString& delimiter) {
   if (text.isEmpty() || delimiter.isEmpty()) return QStringLiteral("0");
   qsizetype n = 0;
-  for (qsizetype at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, at + delimiter.size())) ++n;
+  for (qsizetype at = FindMarker(text, delimiter); at >= 0; at = FindMarker(text, delimiter, at + delimiter.size()))
+    ++n;
   return QString::number(n);
 }
 

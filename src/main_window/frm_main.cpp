@@ -547,7 +547,7 @@ bool MainWindow::Form_Load() {
       if (!SkinExists(f.file)) continue;
       const QPixmap pic = Skin(f.file);
       switch (f.target) {
-        case SkinTarget::Background: setBackgroundPicture(pic); break;
+        case SkinTarget::Background: setBackgroundPicture(pic.toImage()); break;
         case SkinTarget::BackCmd:
           picBackCMD[0]->setPicture(pic);
           picBackCMD[1]->setPicture(pic);
@@ -646,7 +646,7 @@ bool MainWindow::Init_Form(bool bFull) {
       if (!SkinExists(f.file)) continue;
       const QPixmap pic = Skin(f.file);
       switch (f.target) {
-        case SkinTarget::Background: setBackgroundPicture(pic); break;
+        case SkinTarget::Background: setBackgroundPicture(pic.toImage()); break;
         case SkinTarget::StoreName2: ssp상호2->setPicture(pic); break;
         case SkinTarget::Guidance: ssp안내멘트->setPicture(pic); break;
         case SkinTarget::PicLogo: picLogo->setPicture(pic); break;

@@ -210,9 +210,16 @@ class GroupText {
   std::array<qsizetype, mark_count> first_;
 };
 
+// The last option price found in this load: an option without one takes it.
+// A view into the add text it came from, which owner keeps alive (shared,
+// not copied) after the record's value is replaced.
+struct CarriedPrice {
+  QString owner;
+  QStringView price;
+};
+
 // One OptionGroupRecord from the text of an add tag; "" when there is no group.
-// lastPrice carries a price that an option lacks from the option before it.
-QString OptionGroup(QStringView add, QString& lastPrice, std::vector<MarkAtPos>& scratch) {
+QString OptionGroup(const QString& add, CarriedPrice& lastPrice, std::vector<MarkAtPos>& scratch) {
   if (add.isEmpty()) return {};
   const GroupText g(add, scratch);
   if (g.Element(yn).isEmpty()) return {};
@@ -237,20 +244,20 @@ QString OptionGroup(QStringView add, QString& lastPrice, std::vector<MarkAtPos>&
     const qsizetype begin = starts[i] + 10;
     const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : last;
     const qsizetype nameEnd = g.Next(subtitle_, begin, end);
-    const QStringView name = add.mid(begin, (nameEnd < 0 ? end : nameEnd) - begin);
+    const QStringView name = QStringView(add).mid(begin, (nameEnd < 0 ? end : nameEnd) - begin);
     const qsizetype priceAt = g.Next(subprice, begin, end);
     if (priceAt >= 0) {
       const qsizetype priceStart = priceAt + 10;
       qsizetype priceEnd = g.Next(subprice_, priceStart, end);
       if (priceEnd < 0) priceEnd = end;
-      const QStringView price = add.mid(priceStart, priceEnd - priceStart);
-      if (price != lastPrice) lastPrice = price.toString();
+      if (lastPrice.owner.constData() != add.constData()) lastPrice.owner = add;
+      lastPrice.price = QStringView(lastPrice.owner).mid(priceStart, priceEnd - priceStart);
     }
     record += kSep;
     if (name.contains(u'!') || name.contains(u'플')) record += QibDecodeAA(name.toString());
     else record += name;
     record += kSep;
-    record += lastPrice;
+    record += lastPrice.price;
   }
   return record;
 }
@@ -285,12 +292,13 @@ bool RequestFailed(const LoaderRequest& r) { return r.outcome.kind != HttpFailur
 
 }  // namespace
 
-MenuTable ParseMenuReply(const QString& reply) {
+MenuTable ParseMenuReply(const QString& reply, qsizetype records) {
   MenuTable table;
+  if (records > 0) table.rows.reserve(size_t(records));
   const RecordReader& reader = MenuReader();
   std::vector<std::optional<QStringView>> found;
   std::array<QString, t_count> held;  // carried from record to record
-  QString lastPrice;
+  CarriedPrice lastPrice;
   std::vector<MarkAtPos> marks;
   size_t count = 0;
   RecordCursor cursor(reply);
@@ -356,7 +364,7 @@ bool Read_메뉴(const QString& category) {
     return true;
   }
   try {
-    m_MenuTable = ParseMenuReply(r.reply);
+    m_MenuTable = ParseMenuReply(r.reply, n);
   } catch (...) {
   }
   return true;

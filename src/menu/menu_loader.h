@@ -15,8 +15,8 @@ bool Read_메뉴(const QString& category);
 bool Read_대분류_전체();
 
 // The parsers behind them: the whole table from one reply, in time linear in
-// the reply's length.
-MenuTable ParseMenuReply(const QString& reply);
+// the reply's length. records: the number of records when already counted.
+MenuTable ParseMenuReply(const QString& reply, qsizetype records = 0);
 CategoryTable ParseCategoryReply(const QString& reply);
 
 }  // namespace kiosk

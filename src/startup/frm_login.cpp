@@ -17,6 +17,7 @@
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/fonts.h"
+#include "common/widgets/line_edit.h"
 #include "common/widgets/pictures.h"
 #include "common/widgets/touch.h"
 #include "main_window/frm_main.h"
@@ -57,8 +58,10 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, int left, int top) {
   box->setAlignment(Qt::AlignCenter);
   box->setFont(DesignFont(QStringLiteral("여기어때 잘난체"), 24, true));
   box->setTextMargins(0, 0, 0, 0);
-  box->setStyleSheet(QStringLiteral("QLineEdit { border: none; padding: 0px; background: white; color: #2D241D; "
-                                    "lineedit-password-character: 42; }"));
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, kText);
+  box->setPalette(palette);
   return box;
 }
 
@@ -75,12 +78,15 @@ LoginWindow::LoginWindow() : FormBase(Qt::Tool | Qt::FramelessWindowHint) {
   lbl앱이름->setTextFormat(Qt::PlainText);
   lbl앱이름->setAlignment(Qt::AlignCenter);
   lbl앱이름->setFont(DesignFont(QStringLiteral("나눔고딕"), 9));
-  lbl앱이름->setStyleSheet(QStringLiteral("color: #2D241D; background: transparent;"));
+  QPalette labelPalette = lbl앱이름->palette();
+  labelPalette.setColor(QPalette::WindowText, kText);
+  lbl앱이름->setPalette(labelPalette);
   lbl앱이름->setText(QStringLiteral("뮤타르노"));
 
   ID = MakeBox(this, "ID", 51, 243);
   PW = MakeBox(this, "PW", 51, 309);
   PW->setEchoMode(QLineEdit::Password);
+  ShowPasswordAsStars(*PW);
 
   for (int i = 0; i < 2; ++i) {
     auto* t = new Ribbon3D(this);
@@ -134,7 +140,7 @@ void LoginWindow::Form_Load() {
   });
   s(2, [&] {
     const QString file = SkinFile(QStringLiteral("0001.gif"));
-    if (FileExists(file)) setBackgroundPicture(LoadPicture(file));
+    if (FileExists(file)) setBackgroundPicture(LoadPictureImage(file));
   });
   s(3, [&] {
     const QString file = SkinFile(QStringLiteral("0106.gif"));

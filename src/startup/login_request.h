@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/errors.h"
+#include "common/http.h"
 
 namespace kiosk {
 
@@ -10,10 +11,9 @@ namespace kiosk {
 struct LoginAttempt {
   enum class Scheme { Https, Http };
   Scheme scheme = Scheme::Https;
-  QString url, body, reply;
-  // How the transport ended (the last attempt of the request).
-  bool transportFailed = false;     // no reply was read
-  bool certificateFailed = false;   // TLS or certificate verification failed
+  QString url, reply;
+  // How the request ended beyond its text (the TLS check among others).
+  HttpOutcome outcome;
 };
 
 // Steps 2 to 6 of the login command as numbered statements of s: base

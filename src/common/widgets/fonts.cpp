@@ -27,6 +27,10 @@ QFont PixelFont(const QString& designName, int pixels, bool bold) {
   f.setPixelSize(pixels > 0 ? pixels : 1);
   f.setBold(bold);
   f.setStyleStrategy(QFont::PreferAntialias);
+  // Unhinted: FreeType's auto-hinter reads a large part of a Korean font to
+  // measure its zones (about 2 MB resident per font); antialiased text at
+  // these pixel sizes reads as well without it.
+  f.setHintingPreference(QFont::PreferNoHinting);
   return f;
 }
 

@@ -9,7 +9,7 @@ namespace kiosk {
 
 FormBase::FormBase(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
 
-void FormBase::setBackgroundPicture(const QPixmap& p) {
+void FormBase::setBackgroundPicture(const QImage& p) {
   background_ = p;
   update();
 }
@@ -29,22 +29,31 @@ void FormBase::QueueActivate() {
 }
 
 bool FormBase::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) QueueActivate();
+  if (event->type() == QEvent::WindowActivate) {
+    awaitingFirstActivation_ = false;
+    QueueActivate();
+  }
   return QWidget::event(event);
 }
 
 void FormBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!shownBefore_) {
-    shownBefore_ = true;
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  awaitingFirstActivation_ = true;
+  // How long the first showing waits for the window system's activation.
+  constexpr int kActivationWaitMs = 250;
+  QTimer::singleShot(kActivationWaitMs, this, [this] {
+    if (!awaitingFirstActivation_) return;
+    awaitingFirstActivation_ = false;
     QueueActivate();
-  }
+  });
 }
 
 void FormBase::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), back_);
-  p.drawPixmap(0, 0, background_);
+  p.drawImage(0, 0, background_);
 }
 
 }  // namespace kiosk

@@ -1,5 +1,5 @@
 #pragma once
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 namespace kiosk {
@@ -9,17 +9,19 @@ namespace kiosk {
 // point for its activation.
 //
 // Form_Activate runs from the event loop (queued), once for each activation
-// by the window system, and once for the first showing when that comes
-// without an activation (offscreen, or X11 without a window manager): the
-// first showing and its activation make one call, not two. Tests call
+// by the window system. The first showing waits a moment for its activation
+// and makes the call itself when none comes (X11 without a window manager):
+// the first showing and its activation make one call, not two. Tests call
 // Form_Activate directly.
 class FormBase : public QWidget {
  public:
   explicit FormBase(Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint);
   virtual void Form_Activate() = 0;
 
-  void setBackgroundPicture(const QPixmap& p);
-  const QPixmap& backgroundPicture() const { return background_; }
+  // Kept as loaded: a skin picture of 256 colours stays a quarter of the size
+  // that a full-colour copy would take for the whole run.
+  void setBackgroundPicture(const QImage& p);
+  const QImage& backgroundPicture() const { return background_; }
   void setBackColor(const QColor& c);
 
  protected:
@@ -29,10 +31,11 @@ class FormBase : public QWidget {
 
  private:
   void QueueActivate();
-  QPixmap background_;
+  QImage background_;
   QColor back_{0xF0, 0xF0, 0xF0};
   bool pending_ = false;
   bool shownBefore_ = false;
+  bool awaitingFirstActivation_ = false;
 };
 
 }  // namespace kiosk

@@ -32,11 +32,13 @@ void Quietly(F&& step) {
 
 }  // namespace
 
-QPixmap LoadPicture(const QString& path) {
-  const QImage image = ReadImage(path);
+QImage LoadPictureImage(const QString& path) {
+  QImage image = ReadImage(path);
   if (image.isNull()) Raise(eno::InvalidPicture, QStringLiteral("Invalid picture"));
-  return QPixmap::fromImage(image);
+  return image;
 }
+
+QPixmap LoadPicture(const QString& path) { return QPixmap::fromImage(LoadPictureImage(path)); }
 
 QRect FitRect(const QSize& picture, const QSize& box) {
   if (picture.width() <= 0 || picture.height() <= 0 || box.width() <= 0 || box.height() <= 0)

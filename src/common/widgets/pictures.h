@@ -22,6 +22,8 @@ inline constexpr int GdipLoad = 999;
 // A picture file as it is (GIF, PNG, JPEG, BMP). A file that is no readable
 // picture raises 481 "Invalid picture". Callers test that the file exists.
 QPixmap LoadPicture(const QString& path);
+// The same, as decoded (a GIF stays 8-bit indexed).
+QImage LoadPictureImage(const QString& path);
 
 // The file drawn on a background of width x height (-1: the picture's own
 // size), stretched or, with fit, aspect-fitted and centred. A file that

@@ -1,0 +1,122 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "common/state.h"
+#include "platform/user_protect.h"
+#include "platform/user_settings.h"
+#include "startup/saved_login.h"
+#include "support/test_support.h"
+
+namespace kiosk {
+namespace {
+
+int ModeOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return int(st.st_mode & 0777);
+}
+
+class UserStoreTest : public test::KioskTest {
+ protected:
+  void SetUp() override {
+    KioskTest::SetUp();
+    SetUserConfigFolder(PathOf(QStringLiteral("config/fsPelvo")));
+    G.m_Sep = QStringLiteral("◈");
+  }
+  void TearDown() override {
+    SetUserConfigFolder(QString());
+    KioskTest::TearDown();
+  }
+  void StoreRecord(const QString& value) {
+    ASSERT_TRUE(WriteUserSetting(QStringLiteral("Login"), QStringLiteral("A"), value));
+  }
+};
+
+TEST_F(UserStoreTest, SettingsReachTheDiskClosedToOthers) {
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")), QString());
+  const QString value = QStringLiteral("True◈False◈가게,1◈x=y;z");
+  ASSERT_TRUE(WriteUserSetting(QStringLiteral("Login"), QStringLiteral("A"), value));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")), value);
+  EXPECT_EQ(ModeOf(UserConfigFolder()), 0700);
+  EXPECT_EQ(ModeOf(QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini"))), 0600);
+}
+
+TEST_F(UserStoreTest, ProtectionRoundTripsUnderAPrivateKey) {
+  const QString secret = QStringLiteral("비밀 pass&word◈");
+  const auto sealed = ProtectForUser(secret);
+  ASSERT_TRUE(sealed.has_value());
+  EXPECT_FALSE(sealed->contains(QStringLiteral("pass")));
+  EXPECT_EQ(UnprotectForUser(*sealed), secret);
+  EXPECT_NE(ProtectForUser(secret), sealed) << "every protection takes a fresh nonce";
+  EXPECT_EQ(ModeOf(ProtectionKeyFile()), 0600);
+  EXPECT_EQ(QFile(ProtectionKeyFile()).size(), 32);
+  const QByteArray raw = QByteArray::fromBase64(sealed->toLatin1());
+  EXPECT_TRUE(raw.startsWith("KSP1"));
+  EXPECT_EQ(raw.size(), 4 + 24 + 16 + secret.size() * 2);
+}
+
+TEST_F(UserStoreTest, AnythingButOurOwnSealedFormIsRefused) {
+  const auto sealed = ProtectForUser(QStringLiteral("pw"));
+  ASSERT_TRUE(sealed.has_value());
+  QByteArray tampered = QByteArray::fromBase64(sealed->toLatin1());
+  tampered[tampered.size() - 1] = char(tampered.back() ^ 1);
+  for (const QString& text : {QString(), QStringLiteral("pw1234"), QStringLiteral("cGFzc3dvcmQ="),
+                              QStringLiteral("not base64!"), QString::fromLatin1(tampered.toBase64())})
+    EXPECT_FALSE(UnprotectForUser(text).has_value()) << text.toStdString();
+}
+
+TEST_F(UserStoreTest, AnotherKeyCannotOpenItAndAnExistingKeyIsKept) {
+  const auto sealed = ProtectForUser(QStringLiteral("pw"));
+  ASSERT_TRUE(sealed.has_value());
+  const QByteArray key = [] {
+    QFile f(ProtectionKeyFile());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  ASSERT_TRUE(ProtectForUser(QStringLiteral("again")).has_value());
+  QFile f(ProtectionKeyFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), key);
+  f.close();
+  ASSERT_TRUE(QFile::remove(ProtectionKeyFile()));
+  EXPECT_FALSE(UnprotectForUser(*sealed).has_value());
+  EXPECT_FALSE(QFile::exists(ProtectionKeyFile())) << "reading never makes a key";
+}
+
+TEST_F(UserStoreTest, RecordsThatAreNotFourFieldsReadAsEmpty) {
+  struct Row {
+    const char* stored;  // nullptr: no value at all
+    QStringList fields;
+  };
+  const QStringList empty{QStringLiteral("False"), QStringLiteral("False"), QString(), QString()};
+  const std::vector<Row> rows{
+      {nullptr, empty},
+      {"", empty},
+      {"True◈True◈id", empty},
+      {"True◈False◈i◈d◈pw", empty},  // an ID with "◈" in it
+      {"True◈False◈가게1◈clear-pw",
+       {QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("가게1"), QStringLiteral("clear-pw")}},
+      {"yes◈0◈◈", {QStringLiteral("yes"), QStringLiteral("0"), QString(), QString()}},
+  };
+  for (const Row& r : rows) {
+    if (r.stored) StoreRecord(QString::fromUtf8(r.stored));
+    EXPECT_EQ(ReadSavedLogin(), r.fields) << (r.stored ? r.stored : "(none)");
+  }
+}
+
+TEST_F(UserStoreTest, TheRecordKeepsThePasswordProtected) {
+  const QString record = BuildSavedLogin(true, true, QStringLiteral("가게1"), QStringLiteral("pw-9"));
+  ASSERT_TRUE(WriteSavedLogin(record));
+  const QStringList stored = ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")).split(u'◈');
+  ASSERT_EQ(stored.size(), 4);
+  EXPECT_EQ(stored.mid(0, 3), (QStringList{QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("가게1")}));
+  EXPECT_NE(stored[3], QStringLiteral("pw-9"));
+  EXPECT_EQ(ReadSavedLogin()[3], QStringLiteral("pw-9"));
+  EXPECT_EQ(BuildSavedLogin(false, true, QStringLiteral("가게1"), QStringLiteral("pw-9")),
+            QStringLiteral("False◈True◈◈"));
+}
+
+}  // namespace
+}  // namespace kiosk

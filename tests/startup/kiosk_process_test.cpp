@@ -1,0 +1,133 @@
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+#include "common/files.h"
+#include "common/ini.h"
+#include "common/installation.h"
+#include "common/state.h"
+#include "platform/codepage.h"
+#include "platform/single_instance.h"
+#include "platform/user_settings.h"
+#include "startup/main_entry.h"
+#include "startup/saved_login.h"
+#include "store_service.h"
+#include "support/window_test.h"
+
+namespace kiosk {
+namespace {
+
+// The kiosk program itself, run from a program folder of its own.
+class KioskProcessTest : public test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    const QString exe = PathOf(QStringLiteral("kiosk"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KIOSK_EXE), exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    CopySkins();
+    WriteFileBytes(QStringLiteral("Dovrane.cfg"), ToAnsi(QStringLiteral("[Set]\r\nScreenSize=0\r\n")));
+  }
+  void TearDown() override {
+    if (kiosk_.state() != QProcess::NotRunning) {
+      kiosk_.kill();
+      kiosk_.waitForFinished(5000);
+    }
+    WindowTest::TearDown();
+  }
+
+  void Start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("user")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    kiosk_.setProcessEnvironment(env);
+    kiosk_.setWorkingDirectory(Folder());
+    kiosk_.start(PathOf(QStringLiteral("kiosk")), {});
+    ASSERT_TRUE(kiosk_.waitForStarted(5000));
+  }
+
+  // The program's own general log of today, its records without time stamps.
+  QStringList ProgramLog() const {
+    QStringList lines = FromAnsi(FileBytes(DailyLogName(QDate::currentDate(), QString()))).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    for (QString& l : lines) l = l.mid(l.indexOf(u']') + 1);
+    return lines;
+  }
+  bool WaitForLine(const QString& line, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && kiosk_.state() == QProcess::Running) {
+      if (ProgramLog().contains(line)) return true;
+      QThread::msleep(20);
+    }
+    return ProgramLog().contains(line);
+  }
+  static QString DailyLogName(const QDate& d, const QString& suffix) {
+    return d.toString(QStringLiteral("yyMMdd")) + suffix + QStringLiteral(".log");
+  }
+
+  QProcess kiosk_;
+};
+
+TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
+  Start();
+  ASSERT_TRUE(WaitForLine(QStringLiteral("  [frmLogin→Form_Activate] Enter")))
+      << kiosk_.readAllStandardError().toStdString();
+  EXPECT_EQ(ProgramLog(), (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                                       QStringLiteral("  [frmLogin→Form_Activate] Enter")}));
+  EXPECT_TRUE(FolderExists(PathOf(QStringLiteral("menu_img"))));
+
+  // A second start in the same folder, while the first one runs.
+  ResetSharedState();
+  EXPECT_FALSE(Main());
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].critical);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("이미 실행중이어서 종료합니다!"));
+  EXPECT_EQ(LogLines(), QStringList{QStringLiteral("이미 실행중이어서 종료합니다!")});
+  EXPECT_EQ(ended_, std::vector<int>{0});
+  EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+
+  // However the first one ends, the kernel lets go of its lock.
+  kiosk_.kill();
+  ASSERT_TRUE(kiosk_.waitForFinished(5000));
+  EXPECT_TRUE(AcquireInstanceLock());
+}
+
+TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {
+  const QString ca = PathOf(QStringLiteral("pki"));
+  QDir().mkpath(ca);
+  const auto pki = store::MakeTestPki(ca);
+  ASSERT_TRUE(pki);
+  QString error;
+  auto data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
+  ASSERT_TRUE(data) << error.toStdString();
+  store::StoreService service(*data, {0, 0, pki->serverCert, pki->serverKey});
+  ASSERT_TRUE(service.Start());
+  const QString s = QString::fromUtf16(설치키::서버);
+  WriteIni(s, QString::fromUtf16(설치키::BaseUrl), service.HttpsBaseUrl(), InstallationFile());
+  WriteIni(s, QString::fromUtf16(설치키::CaFile), pki->caFile, InstallationFile());
+  // The program's record, protected under the program's per-user key.
+  SetUserConfigFolder(PathOf(QStringLiteral("user/fsPelvo")));
+  ASSERT_TRUE(WriteSavedLogin(BuildSavedLogin(true, true, data->id, data->password)));
+
+  Start();
+  ASSERT_TRUE(WaitForLine(QStringLiteral("  [frmMain→Form_Activate] Enter")))
+      << kiosk_.readAllStandardError().toStdString();
+  const QStringList log = ProgramLog();
+  EXPECT_EQ(log.mid(0, 3), (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                                        QStringLiteral("  [frmLogin→Form_Activate] Enter")}));
+  EXPECT_EQ(service.RequestsFor(QStringLiteral("/program/logins.php")).size(), 1u);
+  EXPECT_EQ(service.RequestsFor(QStringLiteral("/program/waitloading.php")).size(), 1u);
+  EXPECT_EQ(ReadSavedLogin()[3], data->password);
+  service.Stop();
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -1,0 +1,323 @@
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "common/http.h"
+#include "common/ini.h"
+#include "common/installation.h"
+#include "common/log.h"
+#include "common/state.h"
+#include "common/widgets/boxes.h"
+#include "common/widgets/touch.h"
+#include "main_window/frm_main.h"
+#include "menu/menu_table.h"
+#include "platform/user_protect.h"
+#include "platform/user_settings.h"
+#include "startup/frm_login.h"
+#include "startup/main_entry.h"
+#include "startup/saved_login.h"
+#include "store_service.h"
+#include "support/window_test.h"
+
+namespace kiosk {
+namespace {
+
+const QString kLogins = QStringLiteral("/program/logins.php");
+
+// The test CA and certificates, made once for this binary.
+const store::TestPki& Pki() {
+  static QTemporaryDir dir;
+  static std::optional<store::TestPki> pki;
+  if (!pki) {
+    QString error;
+    pki = store::MakeTestPki(dir.path(), &error);
+    if (!pki) {
+      ADD_FAILURE() << "test CA: " << error.toStdString();
+      pki = store::TestPki{};
+    }
+  }
+  return *pki;
+}
+
+// The login window against the local store service over HTTPS with the test CA.
+class LoginTest : public test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    QString error;
+    auto data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
+    ASSERT_TRUE(data) << error.toStdString();
+    store::ServiceOptions options;
+    options.certFile = Pki().serverCert;
+    options.keyFile = Pki().serverKey;
+    service_ = std::make_unique<store::StoreService>(*data, options);
+    ASSERT_TRUE(service_->Start()) << service_->Error().toStdString();
+    Install(service_->HttpsBaseUrl(), service_->HttpBaseUrl(), Pki().caFile, QStringLiteral("0"));
+  }
+  void TearDown() override {
+    DestroyAllForms();
+    service_->Stop();
+    WindowTest::TearDown();
+  }
+
+  void Install(const QString& https, const QString& http, const QString& ca, const QString& allow) {
+    QFile::remove(InstallationFile());
+    const QString s = QString::fromUtf16(설치키::서버);
+    WriteIni(s, QString::fromUtf16(설치키::BaseUrl), https, InstallationFile());
+    WriteIni(s, QString::fromUtf16(설치키::HttpBaseUrl), http, InstallationFile());
+    WriteIni(s, QString::fromUtf16(설치키::CaFile), ca, InstallationFile());
+    WriteIni(s, QString::fromUtf16(설치키::AllowHttpFallback), allow, InstallationFile());
+  }
+  QString RefusedHttpsBase() {
+    store::StoreService closed(store::StoreData{});
+    EXPECT_TRUE(closed.Start());
+    const QString url = QStringLiteral("https://127.0.0.1:%1").arg(closed.HttpPort());
+    closed.Stop();
+    return url;
+  }
+  void StoreRecord(const QString& value) {
+    ASSERT_TRUE(WriteUserSetting(QStringLiteral("Login"), QStringLiteral("A"), value));
+  }
+  QString StoredRecord() { return ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")); }
+
+  // Loaded and given its first activation, as Main and the window system do.
+  LoginWindow& Open() {
+    LoginWindow& w = LoginForm();
+    w.m_FirstActivated = true;
+    w.Form_Activate();
+    return w;
+  }
+  void Type(LoginWindow& w, const QString& id, const QString& pw) {
+    w.ID->setText(id);
+    w.PW->setText(pw);
+  }
+  QStringList Paths() const {
+    QStringList paths;
+    for (const auto& r : service_->Requests()) paths << r.scheme + u':' + r.path;
+    return paths;
+  }
+  std::vector<test::RecordingBoxes::Box> Boxes() const { return boxes_.boxes; }
+
+  std::unique_ptr<store::StoreService> service_;
+};
+
+TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWindow) {
+  CopySkins();
+  LoginWindow& w = Open();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+  QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.chkLoadValue[0]->geometry().center());
+  ASSERT_TRUE(w.chkLoadValue[0]->value());
+  QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.lblLogin->geometry().center());
+
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(G.m_BaseURL, service_->HttpsBaseUrl());
+  EXPECT_EQ(G.m_LoginID, QStringLiteral("demo"));
+  EXPECT_EQ(G.m_LoginPassword, QStringLiteral("demo1234"));
+  EXPECT_EQ(G.m_AdminPIN, QStringLiteral("demo1234"));
+  EXPECT_EQ(G.m_StoreNo, QStringLiteral("1024"));
+  EXPECT_EQ(G.m_StoreName, QStringLiteral("데모 식당"));
+  EXPECT_EQ(Paths(), (QStringList{QStringLiteral("https:/program/logins.php"),
+                                  QStringLiteral("https:/Admin/categoryloading.php"),
+                                  QStringLiteral("https:/Admin/menuloading1.php"),
+                                  QStringLiteral("https:/program/waitloading.php")}));
+  EXPECT_EQ(service_->RequestsFor(kLogins)[0].text, QStringLiteral("ID=demo&PassWord=demo1234"));
+  EXPECT_TRUE(service_->RequestsFor(QStringLiteral("/Admin/menuloading1.php"))[0].text.endsWith(u"&category=전체"));
+  EXPECT_GT(m_MenuTable.RowCount(), 0);
+  EXPECT_GT(m_CategoryTable.RowCount(), 0);
+  EXPECT_TRUE(G.m_AskTableShare) << "switches read";
+
+  // The record: remember on, automatic off, the password protected.
+  const QStringList record = StoredRecord().split(u'◈');
+  ASSERT_EQ(record.size(), 4);
+  EXPECT_EQ(record.mid(0, 3), (QStringList{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("demo")}));
+  EXPECT_EQ(UnprotectForUser(record[3]), QStringLiteral("demo1234"));
+
+  EXPECT_FALSE(LoginFormLoaded()) << "the login window is unloaded";
+  ASSERT_TRUE(MainFormLoaded());
+  EXPECT_TRUE(MainForm().isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 2000));
+
+  const QString url = service_->HttpsBaseUrl() + kLogins;
+  EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")),
+            (QStringList{QStringLiteral("logins() ... ") + url + QStringLiteral("?ID=demo&PassWord=********"),
+                         QStringLiteral("logins() ... ResponseStr:"), QStringLiteral("성공"),
+                         QStringLiteral("번호[1024]번호"), QStringLiteral("storename[데모 식당]storename"),
+                         QString()}));
+  // Later activations (the window system's, after the taps) only log "Quit".
+  EXPECT_EQ(LogLines().filter(QStringLiteral("] Enter")),
+            (QStringList{QStringLiteral("  [frmLogin→Form_Activate] Enter"),
+                         QStringLiteral("  [frmMain→Form_Activate] Enter")}));
+}
+
+TEST_F(LoginTest, TwoFailuresShowThePlainBoxAndTheThirdEndsTheProgram) {
+  LoginWindow& w = Open();
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    Type(w, QStringLiteral("demo"), QStringLiteral("wrong%1").arg(attempt));
+    w.lblLogin_Click();
+    EXPECT_EQ(w.FailCount(), attempt);
+    if (attempt < 3) {
+      EXPECT_TRUE(w.LoginAvailable());
+      EXPECT_TRUE(w.ID->isEnabled());
+      EXPECT_EQ(w.PW->text(), QStringLiteral("wrong%1").arg(attempt)) << "the boxes stay as they are";
+      EXPECT_TRUE(ended_.empty());
+    }
+  }
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_FALSE(boxes[0].critical);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("로그인에 실패했습니다."));
+  EXPECT_FALSE(boxes[1].critical);
+  EXPECT_TRUE(boxes[2].critical);
+  EXPECT_EQ(boxes[2].text, QStringLiteral("로그인에 3번 실패하여 종료합니다."));
+  EXPECT_EQ(ended_, std::vector<int>{0});
+  EXPECT_TRUE(G.m_LoginID.isEmpty());
+  EXPECT_TRUE(StoredRecord().isEmpty());
+  EXPECT_FALSE(MainFormLoaded());
+  EXPECT_EQ(service_->RequestsFor(QStringLiteral("/program/waitloading.php")).size(), 0u);
+}
+
+TEST_F(LoginTest, AutomaticLoginStartsAtTheFirstActivationWithTheBoxesLocked) {
+  StoreRecord(BuildSavedLogin(true, true, QStringLiteral("demo"), QStringLiteral("demo1234")));
+  LoginWindow& w = LoginForm();
+  EXPECT_TRUE(w.chkLoadValue[1]->value());
+  QPointer<LoginWindow> login(&w);
+  w.m_FirstActivated = true;
+  w.Form_Activate();
+  EXPECT_EQ(Paths().value(0), QStringLiteral("https:/program/logins.php"));
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(LoginFormLoaded());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(login) << "deleted once the event loop runs";
+  EXPECT_TRUE(MainFormLoaded());
+  EXPECT_EQ(G.m_LoginID, QStringLiteral("demo"));
+}
+
+TEST_F(LoginTest, AFailedAutomaticLoginLeavesTheWindowUsable) {
+  StoreRecord(BuildSavedLogin(true, true, QStringLiteral("demo"), QStringLiteral("old-password")));
+  LoginWindow& w = Open();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, QStringLiteral("로그인에 실패했습니다."));
+  EXPECT_EQ(w.FailCount(), 1);
+  EXPECT_TRUE(w.ID->isEnabled());
+  EXPECT_TRUE(w.PW->isEnabled());
+  EXPECT_TRUE(w.LoginAvailable());
+}
+
+TEST_F(LoginTest, AutomaticWithoutRememberFailsWithEmptyBoxes) {
+  StoreRecord(QStringLiteral("False◈True◈◈"));
+  LoginWindow& w = Open();
+  EXPECT_TRUE(w.ID->text().isEmpty());
+  EXPECT_EQ(service_->RequestsFor(kLogins).at(0).text, QStringLiteral("ID=&PassWord="));
+  EXPECT_EQ(w.FailCount(), 1);
+}
+
+TEST_F(LoginTest, AClearTextRecordIsReadAndRewrittenProtected) {
+  StoreRecord(QStringLiteral("True◈False◈demo◈demo1234"));
+  LoginWindow& w = Open();
+  EXPECT_EQ(w.PW->text(), QStringLiteral("demo1234"));
+  w.lblLogin_Click();
+  EXPECT_TRUE(MainFormLoaded());
+  const QString stored = StoredRecord();
+  EXPECT_FALSE(stored.contains(QStringLiteral("demo1234")));
+  EXPECT_EQ(ReadSavedLogin()[3], QStringLiteral("demo1234"));
+}
+
+TEST_F(LoginTest, RememberOffStoresNeitherIdNorPassword) {
+  LoginWindow& w = Open();
+  w.chkLoadValue[0]->setValue(false);
+  Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+  w.lblLogin_Click();
+  EXPECT_EQ(StoredRecord(), QStringLiteral("False◈False◈◈"));
+}
+
+TEST_F(LoginTest, EnterInThePasswordLogsIn) {
+  LoginWindow& w = Open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+  w.PW->setFocus();
+  QTest::keyClick(w.PW, Qt::Key_Return);
+  EXPECT_TRUE(MainFormLoaded());
+}
+
+TEST_F(LoginTest, ASuccessWithoutTheStoreTagsLeavesThemAsTheyWere) {
+  service_->OverrideReply(kLogins, QStringLiteral("로그인 성공"));
+  LoginWindow& w = Open();
+  Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+  w.lblLogin_Click();
+  EXPECT_TRUE(MainFormLoaded());
+  EXPECT_TRUE(G.m_StoreNo.isEmpty());
+  EXPECT_TRUE(G.m_StoreName.isEmpty());
+}
+
+// The http attempt follows a blank https reply only when the installation
+// allows it, and never after a certificate that does not verify.
+TEST_F(LoginTest, HttpFallbackOnlyWhenAllowedAndNeverAfterABadCertificate) {
+  enum class Https { Refused, BadCertificate, OnlySpaces, OnlyCrLf };
+  struct Row {
+    const char* name;
+    Https https;
+    const char* allow;
+    bool httpTried;
+    const char* refusal;  // the log line when the http attempt is refused
+  };
+  const std::vector<Row> rows{
+      {"refused, allowed", Https::Refused, "1", true, nullptr},
+      {"refused, not allowed", Https::Refused, "0", false, "logins() ... http 재시도 안 함: AllowHttpFallback 꺼짐"},
+      {"bad certificate, allowed", Https::BadCertificate, "1", false, "logins() ... http 재시도 안 함: 인증서 확인 실패"},
+      {"spaces, allowed", Https::OnlySpaces, "1", true, nullptr},
+      {"CR LF is no blank reply", Https::OnlyCrLf, "1", false, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DestroyAllForms();
+    service_->ClearRequests();
+    service_->ClearFaults();
+    QFile::remove(PathOf(DailyLogName(clock_.now.date(), QStringLiteral("_WinHttp"))));
+    QString https = service_->HttpsBaseUrl(), ca = Pki().caFile;
+    if (r.https == Https::Refused) https = RefusedHttpsBase();
+    if (r.https == Https::BadCertificate) ca = Pki().otherCaFile;
+    if (r.https == Https::OnlySpaces) service_->OverrideReply(kLogins, QStringLiteral("   "), 200, 1);
+    if (r.https == Https::OnlyCrLf) service_->OverrideReply(kLogins, QStringLiteral("\r\n"), 200, 1);
+    Install(https, service_->HttpBaseUrl(), ca, QString::fromLatin1(r.allow));
+
+    LoginWindow& w = Open();
+    Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+    w.lblLogin_Click();
+
+    int httpLogins = 0;
+    for (const auto& req : service_->RequestsFor(kLogins)) httpLogins += req.scheme == u"http";
+    EXPECT_EQ(httpLogins, r.httpTried ? 1 : 0);
+    EXPECT_EQ(MainFormLoaded(), r.httpTried);
+    if (r.httpTried) {
+      EXPECT_EQ(G.m_BaseURL, service_->HttpBaseUrl()) << "the form used last serves the run";
+      EXPECT_TRUE(service_->RequestsFor(QStringLiteral("/program/waitloading.php")).at(0).scheme == u"http");
+    } else {
+      EXPECT_EQ(w.FailCount(), 1);
+    }
+    const QStringList lines = LogLines(QStringLiteral("_WinHttp"));
+    bool refused = false;
+    for (const QString& l : lines) refused = refused || (r.refusal && l.startsWith(QString::fromUtf8(r.refusal)));
+    EXPECT_EQ(refused, r.refusal != nullptr);
+    boxes_.boxes.clear();
+  }
+}
+
+TEST_F(LoginTest, TheWaitingPictureLiesOverTheMiddleOfTheWindow) {
+  CopySkins();
+  StoreRecord(QStringLiteral("True◈False◈demo◈demo1234"));
+  LoginWindow& w = Open();
+  w.picWait->show();
+  SaveScreenshot(w, QStringLiteral("login-waiting"));
+  w.picWait->hide();
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <ostream>
+#include <vector>
+
+#include "support/test_support.h"
+
+class QWidget;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace kiosk::test {
+
+// KioskTest for windows: a per-user folder inside the temporary folder, the
+// program's end recorded instead of ending the test, the values Main sets
+// before any window (separators, pixel factors, folders), and every window
+// deleted afterwards. The fake clock advances 600 ms per reading, so the
+// kiosk's waits (100 ms, 500 ms) return at once.
+class WindowTest : public KioskTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The generated skin set copied into the program folder's "skin2".
+  void CopySkins();
+  // A PNG of the widget under the build folder's screenshots/, for review;
+  // returns its path.
+  QString SaveScreenshot(QWidget& widget, const QString& name);
+
+  std::vector<int> ended_;  // codes of the program ends asked for
+};
+
+// The build's generated skin folder.
+QString GeneratedSkinFolder();
+
+}  // namespace kiosk::test

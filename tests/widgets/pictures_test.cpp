@@ -1,0 +1,134 @@
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+
+#include "common/errors.h"
+#include "common/state.h"
+#include "common/widgets/boxes.h"
+#include "common/widgets/pictures.h"
+#include "support/window_test.h"
+
+namespace kiosk {
+namespace {
+
+class PicturesTest : public test::WindowTest {
+ protected:
+  QString SavePng(const QString& name, QSize size, QColor fill) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    const QString path = PathOf(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+  }
+};
+
+TEST(FitRectTest, DrawnSizeRoundsFirstThenTheMargins) {
+  struct Row {
+    QSize picture, box;
+    QRect drawn;
+  };
+  for (const Row& r : {
+           Row{{100, 100}, {200, 100}, {50, 0, 100, 100}},  // square into a wide box
+           Row{{300, 100}, {100, 100}, {0, 34, 100, 33}},   // 33.33 -> 33, then 33.5 -> 34
+           Row{{100, 300}, {100, 100}, {34, 0, 33, 100}},
+           Row{{200, 100}, {101, 100}, {0, 25, 101, 50}},   // 50.5 -> 50 (even), (100 - 50) / 2 = 25
+           Row{{640, 480}, {640, 480}, {0, 0, 640, 480}},
+       })
+    EXPECT_EQ(FitRect(r.picture, r.box), r.drawn) << r.picture.width() << "x" << r.picture.height();
+}
+
+TEST_F(PicturesTest, FitLeavesWhiteMarginsAndStretchFillsTheControl) {
+  const QString red = SavePng(QStringLiteral("red.png"), {300, 100}, Qt::red);
+  ImageBox image;
+  image.resize(100, 100);
+  LoadImageFit(red, image);
+  QImage fitted = image.picture().toImage();
+  ASSERT_EQ(fitted.size(), QSize(100, 100));
+  EXPECT_EQ(fitted.pixelColor(50, 10), QColor(Qt::white));
+  EXPECT_EQ(fitted.pixelColor(50, 50), QColor(Qt::red));
+  EXPECT_EQ(fitted.pixelColor(50, 90), QColor(Qt::white));
+
+  LoadImageStretch(red, image);
+  const QImage stretched = image.picture().toImage();
+  for (const QPoint p : {QPoint(0, 0), QPoint(50, 10), QPoint(99, 99)}) EXPECT_EQ(stretched.pixelColor(p), QColor(Qt::red));
+}
+
+TEST_F(PicturesTest, AnUndecodableFileReachesTheCallersErrorHandling) {
+  WriteFileBytes(QStringLiteral("broken.png"), "not a picture");
+  ImageBox image;
+  image.resize(10, 10);
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("Init_Form"), ErrorPolicy::Log());
+  const QString path = PathOf(QStringLiteral("broken.png"));
+  s(3, [&] { LoadImageFit(path, image); });
+  EXPECT_FALSE(s.ok());
+  EXPECT_TRUE(image.picture().isNull()) << "the control keeps its picture";
+  EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("e)frmMain->Init_Form[Erl:=3, Eno:=999]"),
+                                     QStringLiteral("   Error loading picture ") + path}));
+}
+
+TEST_F(PicturesTest, DimBackgroundAndsOurOwnWindowsPixels) {
+  QWidget window;
+  window.resize(200, 100);
+  window.setAutoFillBackground(true);
+  QPalette pal;
+  pal.setColor(QPalette::Window, Qt::white);
+  window.setPalette(pal);
+  auto* black = new QWidget(&window);
+  black->setGeometry(0, 0, 100, 100);
+  black->setAutoFillBackground(true);
+  pal.setColor(QPalette::Window, Qt::black);
+  black->setPalette(pal);
+  auto* box = new PictureBox(&window);
+  box->setGeometry(50, 0, 100, 100);
+  box->setBackColor(Qt::blue);  // must not show: the box is hidden while copied
+  struct Row {
+    QRgb colour, white;
+  };
+  for (const Row& r : {Row{0, qRgb(128, 128, 128)}, Row{qRgb(100, 100, 100), qRgb(100, 100, 100)}}) {
+    DimBackground(*box, r.colour, 0, 0);
+    const QImage dim = box->picture().toImage();
+    ASSERT_EQ(dim.size(), QSize(100, 100));
+    EXPECT_EQ(dim.pixel(10, 50) & 0xFFFFFF, 0u) << "black stays black";
+    EXPECT_EQ(dim.pixel(90, 50) | 0xFF000000u, r.white | 0xFF000000u);
+    EXPECT_TRUE(box->isVisibleTo(&window));
+  }
+}
+
+TEST_F(PicturesTest, FormRoundGivesTheLoginWindowItsRoundedRegion) {
+  QWidget window(nullptr, Qt::FramelessWindowHint);
+  window.resize(450, 515);
+  FormRound(window, 85);
+  const QRegion mask = window.mask();
+  EXPECT_EQ(mask.boundingRect(), QRect(0, 0, 451, 516));
+  for (const QPoint p : {QPoint(0, 0), QPoint(8, 8), QPoint(449, 0), QPoint(0, 514)}) EXPECT_FALSE(mask.contains(p)) << p.x() << "," << p.y();
+  for (const QPoint p : {QPoint(225, 0), QPoint(0, 257), QPoint(17, 17), QPoint(450, 257), QPoint(225, 515)})
+    EXPECT_TRUE(mask.contains(p)) << p.x() << "," << p.y();
+}
+
+TEST_F(PicturesTest, FormRoundFailureIsLoggedAndTheWindowStaysRectangular) {
+  G.m_TwipsPerPixelX = 0;
+  QWidget window;
+  window.resize(100, 100);
+  FormRound(window, 20);
+  EXPECT_TRUE(window.mask().isEmpty());
+  EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("e)lib_misc->FormRound[Erl:=1, Eno:=11]"),
+                                     QStringLiteral("   Division by zero")}));
+}
+
+TEST_F(PicturesTest, ComboDisplayNo2SetsTheOpenListsRoomAndKeepsThePlace) {
+  QWidget window;
+  auto* combo = new QComboBox(&window);
+  for (int i = 0; i < 20; ++i) combo->addItem(QStringLiteral("COM%1").arg(i + 1));
+  combo->setGeometry(30, 40, 120, 24);
+  ComboDisplayNo2(window, *combo, 5);
+  EXPECT_EQ(combo->maxVisibleItems(), 5);
+  EXPECT_EQ(combo->geometry(), QRect(30, 40, 120, 24));
+  EXPECT_TRUE(LogText().isEmpty());
+
+  ComboDisplayNo2(window, *combo, -1);
+  EXPECT_EQ(combo->maxVisibleItems(), 5);
+  EXPECT_EQ(LogLines(), QStringList{QStringLiteral("E)lib_combo_list->ComboDisplayNo2[2](5)Invalid procedure call or argument")});
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -158,7 +158,7 @@ class GuestRoadEndToEnd : public test::WindowTest {
   // seating question (apart), submit.
   void WalkTheRoad(MainWindow& w, const QString& shots = QString()) {
     auto shot = [&](const char* name) {
-      if (!shots.isEmpty()) SaveScreenshot(w, shots + u'/' + S(name));
+      if (!shots.isEmpty()) SaveScreenshot(w, shots + u'-' + S(name));
     };
     shot("1-start");
     Tap(w, w.BTN[0]);
@@ -221,7 +221,7 @@ TEST_F(GuestRoadEndToEnd, RegistersPrintsCountsDownAndResets) {
   EXPECT_EQ(std::count(waits_.begin(), waits_.end(), kPrintPauseMs), 1);
   EXPECT_FALSE(okDuringPrint_);
   EXPECT_TRUE(w.BTN3[1]->isEnabled());
-  SaveScreenshot(w, S("guest_road/4-completion"));
+  SaveScreenshot(w, S("guest_road-4-completion"));
 
   // The ticket on COM1, byte for byte, built from what the guest saw.
   ReceptionCaptions seen;
@@ -279,7 +279,7 @@ TEST_F(GuestRoadEndToEnd, RegistersPrintsCountsDownAndResets) {
   EXPECT_EQ(G.m_OrderCart, S(""));
   EXPECT_EQ(w.lbl현재대기팀수[0]->caption(), S("4"));
   EXPECT_EQ(Received(0), onCom1);  // nothing more
-  SaveScreenshot(w, S("guest_road/5-after-countdown"));
+  SaveScreenshot(w, S("guest_road-5-after-countdown"));
 }
 
 TEST_F(GuestRoadEndToEnd, RepeatedNumberPrintsNothing) {
@@ -297,7 +297,7 @@ TEST_F(GuestRoadEndToEnd, RepeatedNumberPrintsNothing) {
   EXPECT_EQ(Received(0), first[0]);
   EXPECT_EQ(Received(1), first[1]);
   EXPECT_EQ(service_->Registrations().size(), 1u);
-  SaveScreenshot(w, S("guest_road/6-already-registered"));
+  SaveScreenshot(w, S("guest_road-6-already-registered"));
 }
 
 // A registration that gets no reply leaves the guest on the party-size
@@ -357,7 +357,7 @@ TEST_F(GuestRoadEndToEnd, ClosedGateKeepsTheGuestOut) {
   MainWindow& w = StartAndLogIn();
   ASSERT_TRUE(Shown(w, w.picFrame[4]));
   EXPECT_EQ(w.lb영업시간->caption(), S("영업시간 : 00:00 ~ 24:00"));
-  SaveScreenshot(w, S("guest_road/7-closed"));
+  SaveScreenshot(w, S("guest_road-7-closed"));
   Tap(w, w.BTN[0]);  // lands on the closed screen
   EXPECT_EQ(w.m_CurrentScreen, 0);
   w.Timer_Refresh_Timer();

@@ -108,6 +108,7 @@ void GuestRoad::Connect() {
 // ---- Start button, home button and keypad
 
 void GuestRoad::BTN_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.BTN.size()) return;  // no such control
   Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN_Click"));
   s(1, [&] {
     if (!w_.BTN.at(size_t(index))->isEnabled()) {
@@ -122,6 +123,7 @@ void GuestRoad::BTN_Click(int index) {
 }
 
 void GuestRoad::CMD_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.CMD.size()) return;  // no such control
   Steps s(QStringLiteral("frmMain"), QStringLiteral("CMD_Click"));
   s(1, [&] {
     QWidget* control = w_.CMD.at(size_t(index));
@@ -163,6 +165,7 @@ void GuestRoad::ToPartySize() {
 }
 
 void GuestRoad::BTN2_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.BTN2.size()) return;  // no such control
   Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN2_Click"));
   s(1, [&] {
     if (!w_.BTN2.at(size_t(index))->isEnabled()) {
@@ -288,6 +291,7 @@ void GuestRoad::CMD_MouseUp(int index) {
 // ---- Party size, seating question, submit and OK
 
 void GuestRoad::CMD3_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.CMD3.size()) return;  // no such control
   Steps s(QStringLiteral("frmMain"), QStringLiteral("CMD3_Click"));
   s(1, [&] {
     if (!w_.CMD3.at(size_t(index))->isEnabled()) {
@@ -296,7 +300,7 @@ void GuestRoad::CMD3_Click(int index) {
     }
   });
   const int kind = index % 3;  // 0 "-", 1 "+", 2 a count
-  if (!s.ended() && index >= 0 && index < kCounterButtonCount && kind != 2) {
+  if (!s.ended() && kind != 2) {
     s(2, [&] {
       Panel3D* count = w_.CMD3.at(size_t(kind == 0 ? index + 2 : index + 1));
       count->setCaption(CounterCountAfter(count->caption(), kind == 1));
@@ -335,6 +339,7 @@ void GuestRoad::CMD3_MouseUp(int index) {
 }
 
 void GuestRoad::BTN3_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.BTN3.size()) return;  // no such control
   Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN3_Click"));
   s(1, [&] {
     if (!w_.BTN3.at(size_t(index))->isEnabled()) {

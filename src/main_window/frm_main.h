@@ -182,9 +182,6 @@ class MainWindow : public FormBase {
   // The dimmed backdrop around modal windows (1080 x 960 layout only).
   void ShowBackdrop();
   void HideBackdrop();
-  // Opens the picker of the current layout modally with m_OrderCart and
-  // returns when it has hidden itself; supplied by the picker code.
-  std::function<void()> openMenuPicker;
   void Timer_Refresh_Timer();
   void Timer_Closer_Timer();
 

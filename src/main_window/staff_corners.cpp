@@ -16,6 +16,7 @@
 #include "common/widgets/pictures.h"
 #include "main_window/frm_main.h"
 #include "main_window/reset_rules.h"
+#include "reception/menu_picker.h"
 #include "startup/server_switches.h"
 #include "startup/startup_settings.h"
 
@@ -159,7 +160,10 @@ void MainWindow::lblTerminate_Click(int Index) {
 void MainWindow::lbl메뉴추가_Click() {
   Quietly([&] { ShowBackdrop(); });
   Quietly([&] {
-    if (openMenuPicker) openMenuPicker();
+    MenuPicker& picker = MenuPickerFor(G.m_ScreenSize == 1);
+    picker.m_FirstActivated = true;
+    picker.m_SELECTED = G.m_OrderCart;
+    picker.ShowModal();
   });
   Quietly([&] { HideBackdrop(); });
   Quietly([&] { Draw_Order(); });

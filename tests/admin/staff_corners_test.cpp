@@ -11,6 +11,7 @@
 #include "common/state.h"
 #include "main_window/frm_main.h"
 #include "main_window/staff_corners.h"
+#include "reception/menu_picker.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -154,13 +155,32 @@ TEST_F(StaffCornersTest, DetailsPagesOpenOnTheServicesOwnHttpsHostOnly) {
 }
 
 TEST_F(StaffCornersTest, MenuButtonOpensThePickerAndRedrawsTheCart) {
+  // A picker whose guest chooses more and then cancels.
+  struct CancellingPicker : MenuPicker {
+    std::vector<QString>* carts;
+    explicit CancellingPicker(std::vector<QString>* c) : carts(c) {}
+    void ShowModal() override {
+      EXPECT_TRUE(m_FirstActivated);
+      carts->push_back(m_SELECTED);
+      m_SELECTED += QStringLiteral("◈◈◈만두◈1◈2◈5000◈10000");
+      G.m_OrderSelected = false;
+    }
+  };
+  std::vector<QString> carts;
+  std::vector<bool> wide;
+  SetMenuPickerMaker([&](bool w) {
+    wide.push_back(w);
+    return std::make_unique<CancellingPicker>(&carts);
+  });
+  G.m_ScreenSize = 1;
   MainWindow& w = Make();
-  int opened = 0;
-  w.openMenuPicker = [&] { ++opened; };
   G.m_OrderCart = QStringLiteral("칼국수◈1◈1◈9000◈9000");
   w.lbl메뉴추가_Click();
-  EXPECT_EQ(opened, 1);
+  SetMenuPickerMaker(nullptr);
+  EXPECT_EQ(wide, std::vector<bool>{true});
+  EXPECT_EQ(carts, std::vector<QString>{QStringLiteral("칼국수◈1◈1◈9000◈9000")});
   EXPECT_EQ(G.m_OrderCart, QStringLiteral("칼국수◈1◈1◈9000◈9000"));
+  EXPECT_TRUE(w.picFrame[5]->isHidden());
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void CheckRow::paintEvent(QPaintEvent*) {
 
 // --- ItemDialogBase ---------------------------------------------------------
 
-ItemDialogBase::ItemDialogBase(const ItemDialogOpener& opener, const QString& skinName, int width, int height,
+ItemDialogBase::ItemDialogBase(const ItemDialogHost& opener, const QString& skinName, int width, int height,
                                QPoint offset)
     : FormBase(Qt::Window | Qt::FramelessWindowHint | Qt::Tool), opener_(opener) {
   setBackColor(Qt::white);
@@ -131,7 +131,7 @@ const MenuRow* ItemDialogBase::Row() const {
   return &m_MenuTable.rows[size_t(row)];
 }
 
-void ItemDialogBase::RestartDeadline() { m_CloseTick = int32_t(uint32_t(TickCount()) + uint32_t(kItemDialogDeadlineMs)); }
+void ItemDialogBase::RestartDeadline() { m_CloseTick = DeadlineAfter(TickCount(), kItemDialogDeadlineMs); }
 
 void ItemDialogBase::FillPictureAndTexts() {
   Steps s = Quiet("Form_Activate", ErrorPolicy::Then::Continue);
@@ -159,7 +159,7 @@ void ItemDialogBase::FillPictureAndTexts() {
 
 void ItemDialogBase::Timer3_Timer() {
   Steps s = Quiet("Timer3_Timer", ErrorPolicy::Then::Continue);
-  const int32_t remaining = RemainingMs(m_CloseTick, TickCount());
+  const int32_t remaining = Remaining(m_CloseTick, TickCount());
   if (remaining < 0) {
     s(1, [&] { Timer3.stop(); });
     s(2, [&] { Unload(); });
@@ -175,7 +175,7 @@ void ItemDialogBase::SetNum_Add_Click(int k) {
   Steps s = Quiet("SetNum_Add_Click", ErrorPolicy::Then::Continue);
   s(1, [&] { RestartDeadline(); });
   s(2, [&] {
-    const int32_t n = SteppedQuantity(ToLong(SetNum->caption()), ToLong(SetNumTag), k);
+    const int32_t n = ItemQuantityStep(ToLong(SetNum->caption()), ToLong(SetNumTag), k);
     SetNum->setCaption(QString::number(n));
   });
   s(3, [&] { 금액합계(); });
@@ -228,7 +228,7 @@ void ItemDialogBase::ShowModal() {
 
 // --- PlainItemDialog --------------------------------------------------------
 
-PlainItemDialog::PlainItemDialog(const ItemDialogOpener& opener)
+PlainItemDialog::PlainItemDialog(const ItemDialogHost& opener)
     : ItemDialogBase(opener, QStringLiteral("0504.gif"), L::plain::window.width, L::plain::window.height,
                      G.m_ScreenSize == 1 ? QPoint(L::plain::offsetBX, L::plain::offsetBY)
                                          : QPoint(L::plain::offsetAX, L::plain::offsetAY)) {
@@ -324,7 +324,7 @@ void OptionColumn::paintEvent(QPaintEvent*) {
   p.drawLine(hLineX, hLineTop, hLineX, hLineBottom);
 }
 
-OptionItemDialog::OptionItemDialog(const ItemDialogOpener& opener)
+OptionItemDialog::OptionItemDialog(const ItemDialogHost& opener)
     : ItemDialogBase(opener, QStringLiteral("0505.gif"), L::options::window.width, L::options::window.height,
                      G.m_ScreenSize == 1 ? QPoint(L::options::offsetBX, L::options::offsetBY)
                                          : QPoint(L::options::offsetAX, L::options::offsetAY)) {
@@ -541,7 +541,7 @@ void OptionItemDialog::CmdLabel_Click(int index) {
 bool OpenItemDialog(int menuRow, const QString& srl, QString& selected, bool wide, const QPoint& pickerTopLeft,
                     const QPixmap& placeholder) {
   const QString before = selected;
-  ItemDialogOpener opener{pickerTopLeft, placeholder, &selected};
+  ItemDialogHost opener{pickerTopLeft, placeholder, &selected};
   std::unique_ptr<ItemDialogBase> dialog;
   if (wide) dialog = std::make_unique<OptionItemDialog>(opener);
   else dialog = std::make_unique<PlainItemDialog>(opener);
@@ -549,6 +549,16 @@ bool OpenItemDialog(int menuRow, const QString& srl, QString& selected, bool wid
   dialog->m_메뉴IDX = QString::number(menuRow);
   dialog->ShowModal();
   return selected != before;
+}
+
+void ItemDialogWindows::Open(const ItemDialogCall& call, QString& cart) {
+  OpenItemDialog(ToLong(call.m_메뉴IDX), call.m_SRL, cart, call.withOptions, call.picker ? call.picker->pos() : QPoint(),
+                 call.placeholder);
+}
+
+void InstallItemDialogs() {
+  static ItemDialogWindows windows;
+  SetItemDialogOpener(&windows);
 }
 
 }  // namespace kiosk

@@ -10,6 +10,7 @@
 #include "common/widgets/boxes.h"
 #include "common/widgets/form_base.h"
 #include "common/widgets/touch.h"
+#include "menu/item_dialog_opener.h"
 #include "menu/item_logic.h"
 
 class QEventLoop;
@@ -17,7 +18,7 @@ class QEventLoop;
 namespace kiosk {
 
 // What the picker that opens an item dialog lends it.
-struct ItemDialogOpener {
+struct ItemDialogHost {
   QPoint pickerTopLeft;           // the current layout's picker
   QPixmap placeholder;            // the picker's placeholder picture (image 3)
   QString* pickerCart = nullptr;  // the picker's m_SELECTED; the add command appends to it
@@ -86,7 +87,7 @@ class ItemDialogBase : public FormBase {
   bool unloaded() const { return unloaded_; }
 
  protected:
-  ItemDialogBase(const ItemDialogOpener& opener, const QString& skinName, int width, int height, QPoint offset);
+  ItemDialogBase(const ItemDialogHost& opener, const QString& skinName, int width, int height, QPoint offset);
   void RestartDeadline();
   // Activation steps shared by both dialogs: picture, texts, quantity.
   void FillPictureAndTexts();
@@ -97,7 +98,7 @@ class ItemDialogBase : public FormBase {
   void Unload();
   const MenuRow* Row() const;
 
-  ItemDialogOpener opener_;
+  ItemDialogHost opener_;
   bool filled_ = false;
 
  private:
@@ -108,7 +109,7 @@ class ItemDialogBase : public FormBase {
 // The plain item dialog: a menu without option groups.
 class PlainItemDialog : public ItemDialogBase {
  public:
-  explicit PlainItemDialog(const ItemDialogOpener& opener);
+  explicit PlainItemDialog(const ItemDialogHost& opener);
 
   std::array<PictureBox*, 2> picCover{};  // price covers (hide-prices setting)
 
@@ -132,7 +133,7 @@ class OptionColumn : public QWidget {
 // The item dialog with up to five option groups side by side.
 class OptionItemDialog : public ItemDialogBase {
  public:
-  explicit OptionItemDialog(const ItemDialogOpener& opener);
+  explicit OptionItemDialog(const ItemDialogHost& opener);
 
   struct Column {
     OptionColumn* picList = nullptr;
@@ -173,5 +174,14 @@ using frmMenuSelectSubB = OptionItemDialog;
 // returns whether a line was added.
 bool OpenItemDialog(int menuRow, const QString& srl, QString& selected, bool wide, const QPoint& pickerTopLeft = {},
                     const QPixmap& placeholder = {});
+
+// The picker's item-dialog seam served by the two dialogs above.
+class ItemDialogWindows final : public ItemDialogOpener {
+ public:
+  void Open(const ItemDialogCall& call, QString& cart) override;
+};
+
+// Installs ItemDialogWindows as the picker's opener (once, at start).
+void InstallItemDialogs();
 
 }  // namespace kiosk

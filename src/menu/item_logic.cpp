@@ -6,21 +6,10 @@
 
 namespace kiosk {
 
-int32_t RemainingMs(int32_t deadline, int32_t now) { return int32_t(uint32_t(deadline) - uint32_t(now)); }
-
-QString CountdownText(int32_t remainingMs) {
-  return QString::number(int64_t(remainingMs) / 1000 + 1) + QStringLiteral("초");
-}
-
-int32_t SteppedQuantity(int32_t current, int32_t minimum, int k) {
+int32_t ItemQuantityStep(int32_t current, int32_t minimum, int k) {
   const int64_t n = int64_t(current) + (k == 0 ? -1 : 1);
   if (n >= minimum && n <= kMaxQuantity) return int32_t(n);
   return current;
-}
-
-QString AppendCartLine(const QString& cart, const QString& line) {
-  if (cart.isEmpty()) return line;
-  return cart + QString::fromUtf16(kCartSep).repeated(3) + line;
 }
 
 std::optional<OptionGroup> ParseOptionGroup(const QString& record) {
@@ -54,13 +43,6 @@ QString ColumnTitle(int g, const OptionGroup& group) {
   QString t = QString::number(g + 1) + QStringLiteral(") ") + group.title;
   if (ToLong(group.minText) >= 2) t += QStringLiteral(" (최소: ") + group.minText + QStringLiteral("개 선택)");
   return t;
-}
-
-QString MenuPictureName(const QString& code) {
-  if (code.isEmpty() || code.startsWith(u'.')) return {};
-  for (QChar c : code)
-    if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F) return {};
-  return code + QStringLiteral(".png");
 }
 
 QString Grouped(int64_t value) { return GroupedNumber(value); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menu/menu_table.h"
+#include "menu/picker_logic.h"  // AppendCartLine, MenuPictureName, the countdown
 
 namespace kiosk {
 
@@ -20,17 +21,14 @@ inline constexpr int kAutoRepeatTickMs = 50;
 inline constexpr int kAutoRepeatDelayTicks = 5;
 inline constexpr int kMaxQuantity = 99;
 
-// Milliseconds from now to the deadline, taken modulo 2^32 so that a tick
-// count that wraps while the dialog is open still counts down and ends.
-int32_t RemainingMs(int32_t deadline, int32_t now);
-
-// The countdown label's text for a remaining time of at least 0: whole
-// seconds rounded down plus one, and "초" ("30초" just after the start).
-QString CountdownText(int32_t remainingMs);
+// Deadlines, the remaining time and the countdown label's text are the
+// picker's (DeadlineAfter, Remaining, CountdownText in picker_logic.h):
+// modulo 2^32, so a tick count that wraps while a dialog is open still
+// counts down and ends.
 
 // The quantity after a step (k 0 minus, 1 plus): unchanged outside
 // minimum..99.
-int32_t SteppedQuantity(int32_t current, int32_t minimum, int k);
+int32_t ItemQuantityStep(int32_t current, int32_t minimum, int k);
 
 // A held quantity button: pressed, then one tick every 50 ms.
 class AutoRepeat {
@@ -48,9 +46,6 @@ class AutoRepeat {
   int16_t m_PressedIndex = 0;
   int32_t m_RepeatTicks = 0;
 };
-
-// The cart with one line more at its end; the empty cart becomes the line.
-QString AppendCartLine(const QString& cart, const QString& line);
 
 // --- Option groups ----------------------------------------------------------
 
@@ -114,11 +109,6 @@ struct ItemLine {
 // price or the amount leaves the signed 32-bit range.
 ItemLine BuildItemLine(const QString& name, const QString& basePriceText, const QString& quantityText,
                        const std::vector<ColumnState>& columns);
-
-// The menu picture's file name for a menu code ("code.png"), or "" when the
-// code cannot name a file of the picture folder (a separator, ":", NUL or
-// another control character, a leading ".", or empty).
-QString MenuPictureName(const QString& code);
 
 // Whole numbers as the dialogs display them.
 QString Grouped(int64_t value);

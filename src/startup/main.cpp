@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "common/widgets/fonts.h"
+#include "menu/item_dialogs.h"
 #include "platform/message_box_qt.h"
 #include "startup/main_entry.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationDisplayName(QStringLiteral("뮤타르노"));
   kiosk::InstallDefaultFont();
   kiosk::InstallMessageBoxes();
+  kiosk::InstallItemDialogs();
   if (!kiosk::Main()) return 0;
   const int code = QApplication::exec();
   kiosk::DestroyAllForms();

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "common/misc.h"
@@ -49,7 +51,7 @@ class ItemDialogTest : public test::WindowTest {
   template <class D>
   std::unique_ptr<D> Open(const MenuRow& row) {
     m_MenuTable.rows.push_back(row);
-    auto d = std::make_unique<D>(ItemDialogOpener{QPoint(100, 50), placeholder_, &cart_});
+    auto d = std::make_unique<D>(ItemDialogHost{QPoint(100, 50), placeholder_, &cart_});
     d->m_SRL = row[메뉴열::num];
     d->m_메뉴IDX = QString::number(m_MenuTable.RowCount() - 1);
     d->Form_Activate();
@@ -226,8 +228,8 @@ TEST_F(ItemDialogTest, DialogsStandBesideThePickerOfTheLayout) {
   };
   for (const Case& c : std::vector<Case>{{0, {178, 130}, {100, 60}}, {1, {190, 250}, {125, 170}}}) {
     G.m_ScreenSize = c.screen;
-    EXPECT_EQ(PlainItemDialog(ItemDialogOpener{QPoint(100, 50), {}, &cart_}).pos(), c.plain) << c.screen;
-    const OptionItemDialog o(ItemDialogOpener{QPoint(100, 50), {}, &cart_});
+    EXPECT_EQ(PlainItemDialog(ItemDialogHost{QPoint(100, 50), {}, &cart_}).pos(), c.plain) << c.screen;
+    const OptionItemDialog o(ItemDialogHost{QPoint(100, 50), {}, &cart_});
     EXPECT_EQ(o.pos(), c.options) << c.screen;
     EXPECT_EQ(o.size(), QSize(805, 748));
   }
@@ -309,7 +311,7 @@ TEST_F(ItemDialogTest, AddIsRefusedUntilTheMinimumIsMet) {
   EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("최소 선택 갯수를 확인하세요!"));
   EXPECT_FALSE(d->unloaded());
   EXPECT_TRUE(d->CmdLabel[3]->isEnabled());
-  EXPECT_EQ(RemainingMs(d->m_CloseTick, TickCount()), 30000);
+  EXPECT_EQ(Remaining(d->m_CloseTick, TickCount()), 30000);
   EXPECT_EQ(cart_, QStringLiteral("x"));
   // Activation comes again after a message box: the choices stay.
   d->Form_Activate();
@@ -363,7 +365,7 @@ TEST_F(ItemDialogTest, ScrollAreasToggleOnlyWithFourOrFiveGroups) {
   clock_.ticks += 25000;
   three->CmdLabel_Click(2);
   EXPECT_EQ(three->cols[0].picList->x(), 0);
-  EXPECT_EQ(RemainingMs(three->m_CloseTick, TickCount()), 30000);
+  EXPECT_EQ(Remaining(three->m_CloseTick, TickCount()), 30000);
 }
 
 TEST_F(ItemDialogTest, EightChoicesLieFortyPixelsApart) {
@@ -390,6 +392,52 @@ TEST_F(ItemDialogTest, OptionDialogShowsPricesWhateverTheSetting) {
   EXPECT_EQ(d->Total->caption(), QStringLiteral("1,200"));
   const QImage shot = d->grab().toImage();
   EXPECT_FALSE(shot.isNull());
+}
+
+// --- The picker's seam ---------------------------------------------------------
+
+TEST_F(ItemDialogTest, PickerSeamOpensTheDialogModallyAndAppendsOnAdd) {
+  struct Case {
+    bool withOptions;
+    int command;
+    QString cart;
+  };
+  m_MenuTable.rows.push_back(Menu(QStringLiteral("M1"), QStringLiteral("떡"), QStringLiteral("300")));
+  m_MenuTable.rows.push_back(Menu(QStringLiteral("M2"), QStringLiteral("면"), QStringLiteral("100"), {kSpice}));
+  InstallItemDialogs();
+  QWidget picker;
+  picker.move(30, 40);
+  for (const Case& c : std::vector<Case>{{false, 3, QStringLiteral("x◈◈◈떡◈1◈1◈300◈300")},
+                                         {true, 3, QStringLiteral("x◈◈◈면◈1◈1◈100◈100◈◈맵기◈순한맛◈0")},
+                                         {true, 0, QStringLiteral("x")}}) {
+    ItemDialogCall call;
+    call.withOptions = c.withOptions;
+    call.m_SRL = c.withOptions ? QStringLiteral("M2") : QStringLiteral("M1");
+    call.m_메뉴IDX = c.withOptions ? QStringLiteral("1") : QStringLiteral("0");
+    call.picker = &picker;
+    QString cart = QStringLiteral("x");
+    ItemDialogBase* seen = nullptr;
+    bool wide = false;
+    QPoint at;
+    // Inside the modal loop: fill as the activation does, then touch a command.
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<ItemDialogBase*>(w); d && d->isVisible()) seen = d;
+      ASSERT_NE(seen, nullptr);
+      at = seen->pos();
+      wide = dynamic_cast<OptionItemDialog*>(seen) != nullptr;
+      seen->Form_Activate();
+      clock_.autoAdvance = 600;
+      seen->CmdLabel_Click(c.command);
+      clock_.autoAdvance = 0;
+    });
+    ItemDialogs().Open(call, cart);
+    EXPECT_EQ(cart, c.cart);
+    EXPECT_EQ(at, c.withOptions ? QPoint(30, 50) : QPoint(108, 120));
+    EXPECT_EQ(wide, c.withOptions);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<ItemDialogBase*>(w), nullptr);
+  }
+  SetItemDialogOpener(nullptr);
 }
 
 // --- Screenshots --------------------------------------------------------------
@@ -426,12 +474,12 @@ TEST_F(ItemDialogTest, Screenshots) {
     m_MenuTable.rows.push_back(Menu(QStringLiteral("M1"), QStringLiteral("얼큰 해물 칼국수"), QStringLiteral("12000")));
     m_MenuTable.rows.push_back(Menu(QStringLiteral("M1"), QStringLiteral("라면 정식"), QStringLiteral("6500"),
                                     {kSpice, kTopping, kSide, kSide, kSide}));
-    PlainItemDialog a(ItemDialogOpener{QPoint(0, 0), placeholder_, &cart_});
+    PlainItemDialog a(ItemDialogHost{QPoint(0, 0), placeholder_, &cart_});
     a.m_메뉴IDX = QStringLiteral("0");
     a.Form_Activate();
     a.SetNum_Add_Click(1);
     SaveOverPicker(a, picker, QPoint(0, 0), QStringLiteral("frmMenuSelectSubA") + suffix);
-    OptionItemDialog b(ItemDialogOpener{QPoint(0, 0), placeholder_, &cart_});
+    OptionItemDialog b(ItemDialogHost{QPoint(0, 0), placeholder_, &cart_});
     b.m_메뉴IDX = QStringLiteral("1");
     b.Form_Activate();
     b.AddMenu_Price_Click(1, 0);

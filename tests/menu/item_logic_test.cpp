@@ -28,21 +28,21 @@ TEST(ItemCountdown, CountsDownFromThirtyAndSurvivesTheTickWrap) {
            {int32_t(uint32_t(max) + 30000u), max - 10, 30010, "31초"},
            {int32_t(uint32_t(max) + 30000u), int32_t(uint32_t(max) + 29000u), 1000, "2초"},
        }) {
-    EXPECT_EQ(RemainingMs(c.deadline, c.now), c.remaining) << c.deadline << " " << c.now;
-    EXPECT_EQ(CountdownText(RemainingMs(c.deadline, c.now)), QString::fromUtf8(c.text));
+    EXPECT_EQ(Remaining(c.deadline, c.now), c.remaining) << c.deadline << " " << c.now;
+    EXPECT_EQ(CountdownText(Remaining(c.deadline, c.now)), QString::fromUtf8(c.text));
   }
   // Past the deadline, also across the wrap.
-  EXPECT_LT(RemainingMs(31000, 31001), 0);
-  EXPECT_LT(RemainingMs(int32_t(uint32_t(max) + 30000u), int32_t(uint32_t(max) + 30001u)), 0);
+  EXPECT_LT(Remaining(31000, 31001), 0);
+  EXPECT_LT(Remaining(int32_t(uint32_t(max) + 30000u), int32_t(uint32_t(max) + 30001u)), 0);
 }
 
 TEST(ItemQuantity, StaysBetweenTheMinimumAnd99) {
-  EXPECT_EQ(SteppedQuantity(1, 1, 0), 1);
-  EXPECT_EQ(SteppedQuantity(1, 1, 1), 2);
-  EXPECT_EQ(SteppedQuantity(99, 1, 1), 99);
-  EXPECT_EQ(SteppedQuantity(98, 1, 1), 99);
-  EXPECT_EQ(SteppedQuantity(2, 1, 0), 1);
-  EXPECT_EQ(SteppedQuantity(0, 1, 1), 1);  // an empty quantity text reads 0
+  EXPECT_EQ(ItemQuantityStep(1, 1, 0), 1);
+  EXPECT_EQ(ItemQuantityStep(1, 1, 1), 2);
+  EXPECT_EQ(ItemQuantityStep(99, 1, 1), 99);
+  EXPECT_EQ(ItemQuantityStep(98, 1, 1), 99);
+  EXPECT_EQ(ItemQuantityStep(2, 1, 0), 1);
+  EXPECT_EQ(ItemQuantityStep(0, 1, 1), 1);  // an empty quantity text reads 0
 }
 
 TEST(ItemQuantity, HeldButtonRepeatsFromTheSixthTick) {

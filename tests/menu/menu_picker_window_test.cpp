@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "common/http.h"
@@ -395,6 +396,26 @@ TEST_F(PickerVisit, NoCatalogueEverLeavesTabsBlankAndTheGuestCanOnlyLeave) {
   for (MenuTile* t : p.picMenu) EXPECT_TRUE(t->isHidden());
   EXPECT_TRUE(p.Timer3.isActive());
   EXPECT_TRUE(p.isEnabled());
+}
+
+}  // namespace
+}  // namespace kiosk
+
+namespace kiosk {
+namespace {
+
+TEST_F(PickerVisit, TheModalShowingStartsTheVisitAndReturnsWhenThePickerHides) {
+  G.m_OrderCart = CartOf(1);
+  auto owner = std::make_unique<MenuSelectWindow>(false);
+  MenuPicker& picker = *owner;  // as the main window sees it
+  picker.m_FirstActivated = true;
+  picker.m_SELECTED = G.m_OrderCart + QStringLiteral("◈◈◈") + CartOf(1);
+  QTimer::singleShot(600, owner.get(), [&] { owner->CmdLabel_Click(7); });
+  picker.ShowModal();
+  EXPECT_FALSE(owner->isVisible());
+  EXPECT_FALSE(picker.m_FirstActivated);  // the visit started
+  EXPECT_TRUE(G.m_OrderSelected);
+  EXPECT_EQ(G.m_OrderCart, picker.m_SELECTED);
 }
 
 }  // namespace

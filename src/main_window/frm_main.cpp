@@ -17,6 +17,7 @@
 #include "common/widgets/fonts.h"
 #include "common/widgets/pictures.h"
 #include "main_window/reset_rules.h"
+#include "reception/guest_road.h"
 
 namespace kiosk {
 
@@ -134,7 +135,7 @@ void SetTag(QWidget* control, const QString& tag) {
 
 // ---- MainWindow
 
-MainWindow::MainWindow() : layout_(&Layout1024x768()) {
+MainWindow::MainWindow(const std::function<void(MainWindow&)>& attach) : layout_(&Layout1024x768()) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("frmMain"));
   setBackColor(QColor(0x2D, 0x24, 0x1D));
@@ -158,6 +159,7 @@ MainWindow::MainWindow() : layout_(&Layout1024x768()) {
   orderPanel_->ConnectRow(0);
   ApplyDesignLooks();
   ApplyLayout(Layout1024x768());
+  if (attach) attach(*this);
   Form_Load();
 }
 
@@ -749,7 +751,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 MainWindow& MainForm() {
-  if (!Instance()) Instance() = new MainWindow;
+  if (!Instance()) Instance() = new MainWindow(AttachGuestRoad);
   return *Instance();
 }
 

@@ -43,8 +43,10 @@ void SetTag(QWidget* control, const QString& tag);
 // an index that does not exist holds nullptr.
 class MainWindow : public FormBase {
  public:
-  // Builds the controls and runs the construction (Form_Load).
-  MainWindow();
+  // Builds the controls and runs the construction (Form_Load). attach runs
+  // just before the construction: it wires the handlers and hooks of the
+  // rest of the program (the guest's road), so the first reset is theirs.
+  explicit MainWindow(const std::function<void(MainWindow&)>& attach = {});
   ~MainWindow() override;
 
   // Set by the code that shows the window; the next activation clears it.

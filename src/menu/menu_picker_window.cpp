@@ -103,6 +103,10 @@ TouchLabel* Label(QWidget* parent, const QRect& r, const QFont& font, const QCol
 
 }  // namespace
 
+void InstallMenuPickers() {
+  SetMenuPickerMaker([](bool wide) -> std::unique_ptr<MenuPicker> { return std::make_unique<MenuSelectWindow>(wide); });
+}
+
 QPixmap PickerTabPicture(const QSize& size, bool current) {
   QPixmap p(size);
   p.fill(QColor(0x2D, 0x24, 0x1D));

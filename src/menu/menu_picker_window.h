@@ -11,6 +11,7 @@
 #include "common/widgets/form_base.h"
 #include "common/widgets/touch.h"
 #include "menu/picker_layout.h"
+#include "reception/menu_picker.h"
 
 class QEventLoop;
 
@@ -45,18 +46,16 @@ class CartRowBox : public PictureBox {
 
 // The menu picker of one layout: frmMenuSelectMain (1024 x 768) or
 // frmMenuSelectMainB (1080 x 960). Built once, hidden between visits.
-class MenuSelectWindow : public FormBase {
+class MenuSelectWindow : public FormBase, public MenuPicker {
  public:
   explicit MenuSelectWindow(bool wide);
   ~MenuSelectWindow() override;
 
-  // The opener's inputs.
-  bool m_FirstActivated = false;
-  QString m_SELECTED;
+  // Sent as the catalogue request's checktypes; no opener sets it.
   QString m_Caller;
 
   // Shows the window and returns once it has hidden itself.
-  void ShowModal();
+  void ShowModal() override;
 
   void Form_Activate() override;
   void CmdLabel_Click(int index);
@@ -120,6 +119,9 @@ class MenuSelectWindow : public FormBase {
   const PickerLayout& L;
   QEventLoop* loop_ = nullptr;
 };
+
+// Makes the two pickers the ones the main window opens (start-up).
+void InstallMenuPickers();
 
 // Built-in pictures of the picker (used when the skin has none).
 QPixmap PickerTabPicture(const QSize& size, bool current);

@@ -8,6 +8,7 @@ class StderrBoxes final : public MessageBoxService {
  public:
   void Critical(const QString& text) override { std::fprintf(stderr, "[!] %s\n", text.toUtf8().constData()); }
   void Plain(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+  void Warning(const QString& text) override { std::fprintf(stderr, "[?] %s\n", text.toUtf8().constData()); }
 };
 StderrBoxes g_default;
 MessageBoxService* g_service = &g_default;

@@ -10,6 +10,8 @@ class MessageBoxService {
   virtual ~MessageBoxService() = default;
   virtual void Critical(const QString& text) = 0;  // critical-error icon
   virtual void Plain(const QString& text) = 0;     // no icon
+  // Exclamation icon: a guest's entry that cannot be taken as it is.
+  virtual void Warning(const QString& text) { Plain(text); }
 };
 
 MessageBoxService& MessageBoxes();

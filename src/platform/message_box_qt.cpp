@@ -12,6 +12,7 @@ class DialogBoxes final : public MessageBoxService {
  public:
   void Critical(const QString& text) override { Show(QMessageBox::Critical, text); }
   void Plain(const QString& text) override { Show(QMessageBox::NoIcon, text); }
+  void Warning(const QString& text) override { Show(QMessageBox::Warning, text); }
 
  private:
   static void Show(QMessageBox::Icon icon, const QString& text) {

@@ -125,7 +125,10 @@ TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWind
   EXPECT_EQ(Paths(), (QStringList{QStringLiteral("https:/program/logins.php"),
                                   QStringLiteral("https:/Admin/categoryloading.php"),
                                   QStringLiteral("https:/Admin/menuloading1.php"),
-                                  QStringLiteral("https:/program/waitloading.php")}));
+                                  QStringLiteral("https:/program/waitloading.php"),
+                                  // the main window's first reset and settings load
+                                  QStringLiteral("https:/Admin/functioncheck.php"),
+                                  QStringLiteral("https:/program/WaitLoad.php")}));
   EXPECT_EQ(service_->RequestsFor(kLogins)[0].text, QStringLiteral("ID=demo&PassWord=demo1234"));
   EXPECT_TRUE(service_->RequestsFor(QStringLiteral("/Admin/menuloading1.php"))[0].text.endsWith(u"&category=전체"));
   EXPECT_GT(m_MenuTable.RowCount(), 0);

@@ -32,10 +32,12 @@ class RecordingBoxes : public MessageBoxService {
   struct Box {
     bool critical;
     QString text;
+    bool warning = false;
   };
   std::vector<Box> boxes;
   void Critical(const QString& text) override { boxes.push_back({true, text}); }
   void Plain(const QString& text) override { boxes.push_back({false, text}); }
+  void Warning(const QString& text) override { boxes.push_back({false, text, true}); }
 };
 
 // A fresh program folder, clock, message boxes and shared state per test.

@@ -1,0 +1,653 @@
+#include "reception/guest_road.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <optional>
+
+#include "common/errors.h"
+#include "common/http.h"
+#include "common/log.h"
+#include "common/misc.h"
+#include "common/reply.h"
+#include "common/state.h"
+#include "common/store_pages.h"
+#include "common/widgets/pictures.h"
+#include "main_window/frm_main.h"
+#include "main_window/reset_rules.h"
+#include "platform/message_box.h"
+#include "printing/order_sheet.h"
+#include "printing/print_slots.h"
+#include "printing/reception_ticket.h"
+#include "reception/menu_picker.h"
+#include "reception/order_text.h"
+#include "reception/reception_logic.h"
+#include "reception/reception_polls.h"
+#include "startup/server_switches.h"
+
+namespace kiosk {
+namespace {
+
+const QString kPollLog = QStringLiteral("_WinHttp_1");
+const QString kRegistrationLog = QStringLiteral("_WinHttp");
+const QString kCompleted = QStringLiteral("접수 완료");
+const QString kRoadName = QStringLiteral("GuestRoad");
+
+// A step whose failure is skipped.
+template <class F>
+void Tolerant(F&& statement) {
+  try {
+    statement();
+  } catch (...) {
+  }
+}
+
+void ProcessEvents() { QCoreApplication::processEvents(); }
+
+// The general-log line of a click on a disabled control.
+void LogDisabled(const char* handler) {
+  WriteLog(QStringLiteral("frmMain→") + QString::fromLatin1(handler) + QStringLiteral(" Disabled ... Quit"));
+}
+
+// Rest and pressed looks of the panel buttons.
+const QColor kPressedBack(0xC0, 0xC0, 0xC0);
+const QColor kHomeRestBack(0xFF, 0xFF, 0xFF);
+const QColor kCounterRestBack(0xE7, 0xE7, 0xE7);
+
+// The submit button's place in the 1024 x 768 layout, with and without the
+// seating question.
+constexpr int kSubmitTopWithQuestion = 635;
+constexpr int kSubmitTopWithout = 500;
+
+template <size_t N, size_t M>
+void MoveToRest(QWidget* button, const std::array<std::array<int, N>, M>& rest, size_t i, int shift) {
+  button->move(rest[0][i] + shift, rest[1][i] + shift);
+}
+
+}  // namespace
+
+GuestRoad::GuestRoad(MainWindow& window) : QObject(&window), w_(window) {
+  setObjectName(kRoadName);
+  w_.onLoadSetting = [this] { return Load_Setting(); };
+  w_.onLoadOpeningHours = [this] { return Load_매장운영시간(); };
+  w_.onRefreshTick = [this] { Timer_Refresh_Timer(); };
+  w_.onCloserTick = [this] { Timer_Closer_Timer(); };
+  Connect();
+}
+
+void AttachGuestRoad(MainWindow& window) { new GuestRoad(window); }
+
+GuestRoad* RoadOf(MainWindow& window) {
+  return static_cast<GuestRoad*>(window.findChild<QObject*>(kRoadName, Qt::FindDirectChildrenOnly));
+}
+
+void GuestRoad::Connect() {
+  // The panel buttons' rest bevel is their design's; pressing lays them flat.
+  for (Panel3D* p : w_.CMD3) p->setProperty("kioskRestBevel", int(p->bevel()));
+  w_.CMD[2]->setProperty("kioskRestBevel", int(Panel3D::Bevel::Raised));
+
+  auto wire = [this](Panel3D* control, int i, void (GuestRoad::*down)(int), void (GuestRoad::*up)(int),
+                     void (GuestRoad::*click)(int), bool doubleTapCounts) {
+    if (!control) return;
+    connect(control, &TouchControl::pressed, this, [this, down, i] { (this->*down)(i); });
+    connect(control, &TouchControl::released, this, [this, up, i] { (this->*up)(i); });
+    connect(control, &TouchControl::clicked, this, [this, click, i] { (this->*click)(i); });
+    if (doubleTapCounts) connect(control, &TouchControl::doubleClicked, this, [this, click, i] { (this->*click)(i); });
+  };
+  wire(w_.BTN[0], 0, &GuestRoad::BTN_MouseDown, &GuestRoad::BTN_MouseUp, &GuestRoad::BTN_Click, false);
+  // A double tap repeats the digits and backspace only.
+  for (int i = 0; i < kKeyCount; ++i)
+    wire(w_.BTN2[size_t(i)], i, &GuestRoad::BTN2_MouseDown, &GuestRoad::BTN2_MouseUp, &GuestRoad::BTN2_Click,
+         i <= 10);
+  wire(w_.CMD[2], 2, &GuestRoad::CMD_MouseDown, &GuestRoad::CMD_MouseUp, &GuestRoad::CMD_Click, false);
+  for (int i = 0; i < kCounterButtonCount; ++i)
+    wire(w_.CMD3[size_t(i)], i, &GuestRoad::CMD3_MouseDown, &GuestRoad::CMD3_MouseUp, &GuestRoad::CMD3_Click, true);
+  for (int i = 0; i < 2; ++i)
+    wire(w_.BTN3[size_t(i)], i, &GuestRoad::BTN3_MouseDown, &GuestRoad::BTN3_MouseUp, &GuestRoad::BTN3_Click, false);
+}
+
+// ---- Start button, home button and keypad
+
+void GuestRoad::BTN_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.BTN.size()) return;  // no such control
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN_Click"));
+  s(1, [&] {
+    if (!w_.BTN.at(size_t(index))->isEnabled()) {
+      LogDisabled("BTN_Click");
+      s.End();
+    }
+  });
+  if (s.ended() || index != 0) return;
+  s(2, [&] { w_.m_CurrentScreen = 1; });
+  s(3, [&] { w_.picFrame[1]->show(); });
+  s(4, [&] { w_.picFrame[0]->hide(); });
+}
+
+void GuestRoad::CMD_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.CMD.size()) return;  // no such control
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("CMD_Click"));
+  s(1, [&] {
+    QWidget* control = w_.CMD.at(size_t(index));
+    if (control && !control->isEnabled()) {
+      LogDisabled("CMD_Click");
+      s.End();
+    }
+  });
+  if (s.ended() || index != 2) return;
+  s(2, [&] { w_.Init_Form(false); });
+  s(3, [&] { w_.Load_Setting(); });
+}
+
+void GuestRoad::Show_Phone() {
+  Panel3D* display = w_.lblPhone[0];
+  const QString entry = Tag(display);
+  if (entry.isEmpty()) {
+    w_.lblPhoneA[0]->show();
+    display->setCaption(QString());
+    return;
+  }
+  w_.lblPhoneA[0]->hide();
+  display->setCaption(ShowPhoneText(entry, G.m_MaskPhone));
+}
+
+bool GuestRoad::NumberAccepted() {
+  QString prefix, middle, last;
+  if (SplitPhoneNumber(Tag(w_.lblPhone[0]), prefix, middle, last) == 2) return true;
+  MessageBoxes().Warning(QStringLiteral("휴대폰 번호가 아닙니다!"));
+  return false;
+}
+
+void GuestRoad::ToPartySize() {
+  w_.lblPhone[1]->setCaption(w_.lblPhone[0]->caption());
+  SetTag(w_.lblPhone[1], Tag(w_.lblPhone[0]));
+  w_.picFrame.at(size_t(w_.m_CurrentScreen))->hide();
+  w_.m_CurrentScreen = 2;
+  w_.picFrame[2]->show();
+}
+
+void GuestRoad::BTN2_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.BTN2.size()) return;  // no such control
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN2_Click"));
+  s(1, [&] {
+    if (!w_.BTN2.at(size_t(index))->isEnabled()) {
+      LogDisabled("BTN2_Click");
+      s.End();
+    }
+  });
+  if (s.ended()) return;
+  if (index >= 0 && index <= 12) {
+    s(2, [&] { SetTag(w_.lblPhone[0], KeypadEntryAfter(Tag(w_.lblPhone[0]), index)); });
+    s(3, [&] { Show_Phone(); });
+    return;
+  }
+  if (index != 13 && index != 14) return;
+  bool accepted = false;
+  s(4, [&] { accepted = NumberAccepted(); });
+  if (!accepted) return;
+  if (index == 13) {
+    s(5, [&] {
+      if (w_.m_AskPartySize) ToPartySize();
+      else BTN3_Click(0);
+    });
+    return;
+  }
+  s(6, [&] { PreOrderRoad(); });
+}
+
+void GuestRoad::PreOrderRoad() {
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN2_Click"));
+  const QPointer<MainWindow> alive(&w_);
+  const bool wide = G.m_ScreenSize == 1;
+  PictureBox* backdrop = w_.picFrame[5];
+  if (wide) {
+    s(10, [&] { ProcessEvents(); });
+    s(11, [&] {
+      backdrop->show();
+      backdrop->raise();
+    });
+    s(12, [&] { DimBackground(*backdrop, 0, 0, 0); });
+  }
+  s(13, [&] {
+    MenuPicker& picker = MenuPickerFor(wide);
+    picker.m_FirstActivated = true;
+    picker.m_SELECTED = G.m_OrderCart;
+    picker.ShowModal();
+  });
+  if (!alive) return;
+  if (wide) s(14, [&] { backdrop->hide(); });
+  auto drawTwice = [&] {
+    s(15, [&] { w_.Draw_Order(); });
+    s(16, [&] { WaitMs(50); });
+    if (alive) s(17, [&] { w_.Draw_Order(); });
+  };
+  if (!G.m_OrderSelected) {
+    drawTwice();
+    return;
+  }
+  if (w_.m_AskPartySize) {
+    s(18, [&] { ToPartySize(); });
+    s(19, [&] { w_.picFrameMenu->setVisible(w_.m_WaitMenu == u"Y"); });
+    drawTwice();
+    return;
+  }
+  s(20, [&] { BTN3_Click(0); });
+}
+
+void GuestRoad::BTN_MouseDown(int index) {
+  if (index != 0 || !w_.BTN[0]->isEnabled()) return;
+  Tolerant([&] { w_.SetStartButtonBlinking(false); });
+  Tolerant([&] { w_.BTN[0]->setPicture(w_.imgBtn(버튼그림::시작_눌림)); });
+  Tolerant([&] { MoveToRest(w_.BTN[0], w_.m_BtnRest, 0, 1); });
+}
+
+void GuestRoad::BTN_MouseUp(int index) {
+  if (index != 0 || !w_.BTN[0]->isEnabled()) return;
+  Tolerant([&] { w_.BTN[0]->setPicture(w_.imgBtn(버튼그림::시작)); });
+  Tolerant([&] { MoveToRest(w_.BTN[0], w_.m_BtnRest, 0, 0); });
+}
+
+void GuestRoad::BTN2_MouseDown(int index) {
+  Tolerant([&] {
+    Panel3D* key = w_.BTN2.at(size_t(index));
+    if (!key->isEnabled()) return;
+    Tolerant([&] { key->setPicture(w_.imgBtn(index <= 12 ? 버튼그림::키_눌림 : 버튼그림::넓은키_눌림)); });
+    Tolerant([&] { MoveToRest(key, w_.m_Btn2Rest, size_t(index), 1); });
+  });
+}
+
+void GuestRoad::BTN2_MouseUp(int index) {
+  Tolerant([&] {
+    Panel3D* key = w_.BTN2.at(size_t(index));
+    if (!key->isEnabled()) return;
+    Tolerant([&] { key->setPicture(w_.imgBtn(index <= 12 ? 버튼그림::키 : 버튼그림::넓은키)); });
+    Tolerant([&] { MoveToRest(key, w_.m_Btn2Rest, size_t(index), 0); });
+  });
+}
+
+namespace {
+void PressFlat(Panel3D* p) {
+  Tolerant([&] { p->setBevel(Panel3D::Bevel::None); });
+  Tolerant([&] { p->setBackColor(kPressedBack); });
+}
+void ReleaseRaised(Panel3D* p, const QColor& back) {
+  Tolerant([&] { p->setBevel(Panel3D::Bevel(p->property("kioskRestBevel").toInt())); });
+  Tolerant([&] { p->setBackColor(back); });
+}
+}  // namespace
+
+void GuestRoad::CMD_MouseDown(int index) {
+  Tolerant([&] {
+    Panel3D* p = w_.CMD.at(size_t(index));
+    if (p && p->isEnabled()) PressFlat(p);
+  });
+}
+
+void GuestRoad::CMD_MouseUp(int index) {
+  Tolerant([&] {
+    Panel3D* p = w_.CMD.at(size_t(index));
+    if (p && p->isEnabled()) ReleaseRaised(p, kHomeRestBack);
+  });
+}
+
+// ---- Party size, seating question, submit and OK
+
+void GuestRoad::CMD3_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.CMD3.size()) return;  // no such control
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("CMD3_Click"));
+  s(1, [&] {
+    if (!w_.CMD3.at(size_t(index))->isEnabled()) {
+      LogDisabled("CMD3_Click");
+      s.End();
+    }
+  });
+  const int kind = index % 3;  // 0 "-", 1 "+", 2 a count
+  if (!s.ended() && kind != 2) {
+    s(2, [&] {
+      Panel3D* count = w_.CMD3.at(size_t(kind == 0 ? index + 2 : index + 1));
+      count->setCaption(CounterCountAfter(count->caption(), kind == 1));
+    });
+    s(3, [&] {
+      PartyCounts counts;
+      for (size_t k = 0; k < counts.size(); ++k) counts[k] = w_.CMD3[3 * k + 2]->caption();
+      const bool ask = SeatingQuestionShown(G.m_AskTableShare, PartyTotal(counts), w_.m_WaitTableCount);
+      w_.picFrame2[3]->setVisible(ask);
+      if (G.m_ScreenSize == 0) {
+        Panel3D* submit = w_.BTN3[0];
+        submit->move(submit->x(), ask ? kSubmitTopWithQuestion : kSubmitTopWithout);
+        w_.m_Btn3Rest[0][0] = submit->x();
+        w_.m_Btn3Rest[1][0] = submit->y();
+      }
+    });
+  }
+  // On every way out: the OK button is usable again.
+  Tolerant([&] {
+    if (!w_.BTN3[1]->isEnabled()) w_.BTN3[1]->setEnabled(true);
+  });
+}
+
+void GuestRoad::CMD3_MouseDown(int index) {
+  Tolerant([&] {
+    Panel3D* p = w_.CMD3.at(size_t(index));
+    if (p->isEnabled()) PressFlat(p);
+  });
+}
+
+void GuestRoad::CMD3_MouseUp(int index) {
+  Tolerant([&] {
+    Panel3D* p = w_.CMD3.at(size_t(index));
+    if (p->isEnabled()) ReleaseRaised(p, kCounterRestBack);
+  });
+}
+
+void GuestRoad::BTN3_Click(int index) {
+  if (index < 0 || size_t(index) >= w_.BTN3.size()) return;  // no such control
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("BTN3_Click"));
+  s(1, [&] {
+    if (!w_.BTN3.at(size_t(index))->isEnabled()) {
+      LogDisabled("BTN3_Click");
+      s.End();
+    }
+  });
+  if (s.ended()) return;
+  if (index == 1) {
+    s(20, [&] { w_.Init_Form(false); });
+    s(21, [&] { w_.Load_Setting(); });
+    return;
+  }
+  if (index != 0) return;
+
+  bool tooFew = false;
+  s(2, [&] {
+    PartyCounts counts;
+    for (size_t k = 0; k < counts.size(); ++k) counts[k] = w_.CMD3[3 * k + 2]->caption();
+    tooFew = w_.m_AskPartySize && PartyTotal(counts) < 1;
+  });
+  if (tooFew) {
+    s(3, [&] { MessageBoxes().Warning(QStringLiteral("인원을 1명 이상 선택해주세요!")); });
+    return;
+  }
+  const QPointer<MainWindow> alive(&w_);
+  s(4, [&] {
+    w_.m_CurrentScreen = 3;
+    w_.picFrame[3]->show();
+  });
+  s(5, [&] { DimBackground(*w_.picFrame[3], 0, 0, 0); });
+  s(6, [&] { w_.BTN3[1]->setEnabled(false); });
+  s(7, [&] { ProcessEvents(); });
+  if (!alive) return;
+  bool registered = false;
+  s(8, [&] { registered = Save_Input(); });
+  if (!alive || s.ended()) return;
+  if (registered) {
+    s(9, [&] {
+      if (w_.lblWaitTitle->caption() != kCompleted) return;
+      출력데이터_초기화();
+      접수증_만들기();
+      주문서_만들기();
+      출력데이터_출력();
+    });
+    if (!alive) return;
+    s(10, [&] { w_.m_CloseCountdown = 10; });
+    s(11, [&] { w_.Timer_Closer.start(); });
+    s(12, [&] { w_.BTN3[1]->setEnabled(true); });
+    return;
+  }
+  s(13, [&] { w_.picFrame[3]->hide(); });
+  s(14, [&] { w_.m_CurrentScreen = 2; });
+  s(15, [&] { w_.picFrame[2]->show(); });
+}
+
+void GuestRoad::BTN3_MouseDown(int index) {
+  Tolerant([&] {
+    Panel3D* b = w_.BTN3.at(size_t(index));
+    if (!b->isEnabled()) return;
+    Tolerant([&] { b->setPicture(w_.imgBtn(2 * index + 8)); });
+    Tolerant([&] { MoveToRest(b, w_.m_Btn3Rest, size_t(index), 1); });
+  });
+}
+
+void GuestRoad::BTN3_MouseUp(int index) {
+  Tolerant([&] {
+    Panel3D* b = w_.BTN3.at(size_t(index));
+    if (!b->isEnabled()) return;
+    Tolerant([&] { b->setPicture(w_.imgBtn(2 * index + 7)); });
+    Tolerant([&] { MoveToRest(b, w_.m_Btn3Rest, size_t(index), 0); });
+  });
+}
+
+// ---- Registration and printing
+
+ReceptionCaptions GuestRoad::Captions() const {
+  ReceptionCaptions c;
+  c.m_AskPartySize = w_.m_AskPartySize;
+  c.m_PersonTypes = w_.m_PersonTypes;
+  for (size_t i = 0; i < c.CMD3.size(); ++i) c.CMD3[i] = w_.CMD3[i]->caption();
+  c.opt합셕0 = w_.opt합셕[0]->value();
+  c.lblPhone0 = w_.lblPhone[0]->caption();
+  c.lbl예상대기시간0 = w_.lbl예상대기시간[0]->caption();
+  return c;
+}
+
+bool GuestRoad::Save_Input() {
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("Save_Input"));
+  QString personCount, phone, order, address, reply;
+  bool sameTable = false;
+  std::optional<FormBody> body;
+  s(1, [&] {
+    PartyCounts counts;
+    for (size_t k = 0; k < counts.size(); ++k) counts[k] = w_.CMD3[3 * k + 2]->caption();
+    personCount = PersonCountXml(w_.m_PersonTypes, counts);
+  });
+  s(2, [&] { sameTable = w_.opt합셕[0]->value(); });
+  s(3, [&] { phone = Tag(w_.lblPhone[0]); });
+  s(4, [&] { order = XML_Order(G.m_OrderCart, G.m_CartSep); });
+  s(5, [&] {
+    address = G.m_BaseURL + QString::fromUtf16(페이지::QuandrelP);
+    body.emplace(RegistrationBody(G.m_LoginID, G.m_LoginPassword, personCount, phone, order, sameTable));
+  });
+  s(6, [&] { WriteLog(RequestLogLine(QStringLiteral("QuandrelP() ... "), address, body.value()), kRegistrationLog); });
+  s(7, [&] { reply = GetWinHttp(address, body.value(), true); });
+  s(8, [&] { WriteLog(QStringLiteral("QuandrelP() ... ResponseStr:\r\n") + reply, kRegistrationLog); });
+  RegistrationVerdict verdict = RegistrationVerdict::Refused;
+  s(9, [&] { verdict = ReadRegistrationVerdict(reply); });
+  if (!s.ok()) return false;
+  if (verdict == RegistrationVerdict::Registered) return true;
+  if (verdict == RegistrationVerdict::AlreadyRegistered) {
+    s(10, [&] {
+      w_.lblWaitTitle->setCaption(QStringLiteral("접수 실패"));
+      w_.lblWaitTitle->setForeColor(QColor(0xFF, 0x00, 0x00));
+    });
+    s(11, [&] { w_.lblWaitSCM->setCaption(QStringLiteral("이미 신청된 번호입니다.")); });
+    return s.ok();
+  }
+  return false;
+}
+
+void GuestRoad::출력데이터_초기화() { kiosk::출력데이터_초기화(); }
+bool GuestRoad::접수증_만들기() { return kiosk::접수증_만들기(Captions()); }
+bool GuestRoad::주문서_만들기() { return kiosk::주문서_만들기(Captions()); }
+bool GuestRoad::출력데이터_출력() {
+  return printWait_ ? kiosk::출력데이터_출력(printWait_) : kiosk::출력데이터_출력();
+}
+
+// ---- Polls
+
+bool GuestRoad::Load_Setting() { return LoadSetting(true); }
+
+bool GuestRoad::LoadSetting(bool guestScreensFree) {
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("Load_Setting"));
+  const QString tag = QStringLiteral("WaitLoad(1) ... ");
+  QString address, reply;
+  std::optional<FormBody> body;
+  s(1, [&] {
+    address = G.m_BaseURL + QString::fromUtf16(페이지::WaitLoad);
+    body.emplace(G.m_LoginID, G.m_LoginPassword);
+    WriteLog(RequestLogLine(tag, address, *body), kPollLog);
+    reply = GetWinHttp(address, *body, true);
+  });
+  s(2, [&] { reply = CollapseBreaks(reply); });
+  s(3, [&] { WriteLog(tag + QStringLiteral("ResponseStr:\r\n") + reply, kPollLog); });
+  if (!s.ok()) return false;
+
+  const ReceptionReply r = ReadReceptionReply(reply);
+  Tolerant([&] {
+    if (!r.count) return;
+    w_.lbl현재대기팀수[0]->setCaption(*r.count);
+    w_.lbl현재대기팀수[1]->setCaption(w_.lbl현재대기팀수[0]->caption());
+  });
+  Tolerant([&] {
+    if (r.minutes == u"0") {
+      w_.ssp예상대기시간_커버->show();
+      w_.ssp상호2->hide();
+      return;
+    }
+    w_.ssp예상대기시간_커버->hide();
+    w_.ssp상호2->show();
+    w_.lbl예상대기시간[0]->setCaption(r.minutes);
+    w_.lbl예상대기시간[1]->setCaption(w_.lbl예상대기시간[0]->caption());
+  });
+  // While a guest is on the party-size or completion screen, its counters,
+  // question, message and countdown stay as the guest sees them.
+  if (guestScreensFree) {
+    Tolerant([&] { w_.lblCount->setCaption(QStringLiteral("10")); });
+    Tolerant([&] {
+      w_.m_PersonTypes = r.personTypes.value_or(0);
+      if (r.personTypes) w_.picFrame2.at(size_t(w_.m_PersonTypes))->show();
+    });
+    Tolerant([&] {
+      if (r.askPartySize) w_.m_AskPartySize = *r.askPartySize;
+    });
+  }
+  Tolerant([&] { w_.m_WaitMenu = r.waitMenu; });
+  if (guestScreensFree) {
+    Tolerant([&] { w_.m_WaitTableCount = r.waitTableCount; });
+    Tolerant([&] {
+      w_.m_WaitText = r.waitText;
+      w_.lbl합석->setCaption(w_.m_WaitText);
+    });
+    Tolerant([&] { w_.lblWaitSCM->setCaption(r.waitSCM); });
+  }
+  s(14, [&] {
+    const bool menuRoad = w_.m_WaitMenu == u"Y";
+    w_.BTN2[13]->setVisible(!menuRoad);
+    w_.BTN2[14]->setVisible(menuRoad);
+  });
+  return s.ok();
+}
+
+bool GuestRoad::Load_WaitTime() {
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("Load_WaitTime"));
+  const QString tag = QStringLiteral("WaitLoad() ... ");
+  QString address, reply;
+  std::optional<FormBody> body;
+  int32_t t0 = 0;
+  s(1, [&] {
+    for (TouchLabel* t : {w_.lbl현재대기팀수[0], w_.lbl예상대기시간[0], w_.lbl현재대기팀수[1], w_.lbl예상대기시간[1]})
+      t->setCaption(QString());
+    ProcessEvents();
+  });
+  s(2, [&] {
+    t0 = TickCount();
+    address = G.m_BaseURL + QString::fromUtf16(페이지::WaitLoad);
+    body.emplace(G.m_LoginID, G.m_LoginPassword);
+    reply = GetWinHttp(address, *body, true);
+  });
+  s(3, [&] {
+    if (reply == G.m_PrevWaitLoadReply) {
+      WriteLog(SameReplyLogLine(tag, TickDiff(TickCount(), t0)), kPollLog);
+    } else {
+      const QString line = RequestLogLine(tag, address, body.value());
+      WriteLog(line);
+      WriteLog(line, kPollLog);
+      WriteLog(WaitFiguresReplyLogLine(reply), kPollLog);
+    }
+  });
+  s(4, [&] { G.m_PrevWaitLoadReply = reply; });
+  if (!s.ok()) return false;
+
+  const WaitFigures f = ReadWaitFigures(reply);
+  Tolerant([&] {
+    if (!f.count) return;
+    w_.lbl현재대기팀수[0]->setCaption(*f.count);
+    w_.lbl현재대기팀수[1]->setCaption(w_.lbl현재대기팀수[0]->caption());
+  });
+  Tolerant([&] {
+    w_.lbl예상대기시간[0]->setCaption(f.minutes);
+    w_.lbl예상대기시간[1]->setCaption(w_.lbl예상대기시간[0]->caption());
+  });
+  return true;
+}
+
+bool GuestRoad::Load_매장운영시간() {
+  Steps s(QStringLiteral("frmMain"), QStringLiteral("Load_매장운영시간"), ErrorPolicy::Log());
+  const QString tag = QStringLiteral("Load_매장운영시간() ... ");
+  QString address, reply;
+  std::optional<FormBody> body;
+  int32_t t0 = 0;
+  s(1, [&] {
+    t0 = TickCount();
+    address = G.m_BaseURL + QString::fromUtf16(페이지::functioncheck);
+    body.emplace(G.m_LoginID, G.m_LoginPassword);
+    reply = GetWinHttp(address, *body, true);
+  });
+  s(2, [&] {
+    if (reply == G.m_PrevHoursReply) {
+      WriteLog(SameReplyLogLine(tag, TickDiff(TickCount(), t0)), kPollLog);
+    } else {
+      const QString line = RequestLogLine(tag, address, body.value());
+      WriteLog(line);
+      WriteLog(line, kPollLog);
+    }
+  });
+  s(3, [&] { G.m_PrevHoursReply = reply; });
+  if (!s.ok()) return false;
+  Tolerant([&] {
+    const OpeningHours h = ReadOpeningHours(reply);
+    w_.m_OpenTime = h.m_OpenTime;
+    w_.m_CloseTime = h.m_CloseTime;
+    w_.m_CloseTimeText = h.m_CloseTimeText;
+  });
+  return true;
+}
+
+// ---- Timers
+
+void GuestRoad::Timer_Refresh_Timer() {
+  const QPointer<MainWindow> alive(&w_);
+  Tolerant([&] { LoadSetting(GuestScreensFree(w_.m_CurrentScreen)); });
+  if (!alive) return;
+  Tolerant([&] { 설정_읽기2(); });
+  Tolerant([&] { Load_WaitTime(); });
+  if (!alive) return;
+  QString now;
+  Tolerant([&] { now = NowHHMM(); });
+  Tolerant([&] { Load_매장운영시간(); });
+  Tolerant([&] {
+    const bool within = IsWithinOpeningHours(w_.m_OpenTime, w_.m_CloseTime, now);
+    const RefreshGate g = RefreshGateAfter(G.m_HoursGate, G.m_DirectIn, within, !w_.picFrame[4]->isHidden(),
+                                           w_.m_CurrentScreen);
+    if (g.showClosed) {
+      w_.lb영업시간->setCaption(OpeningHoursText(w_.m_OpenTime, w_.m_CloseTimeText));
+      w_.picFrame[4]->show();
+    }
+    if (g.hideClosed) w_.picFrame[4]->hide();
+    if (g.notice) w_.picFrame[6]->setVisible(*g.notice);
+    if (g.reset) w_.Init_Form(false);
+  });
+}
+
+void GuestRoad::Timer_Closer_Timer() {
+  const QPointer<MainWindow> alive(&w_);
+  Tolerant([&] { --w_.m_CloseCountdown; });
+  if (w_.m_CloseCountdown > 0) {
+    Tolerant([&] { w_.lblCount->setCaption(QString::number(w_.m_CloseCountdown)); });
+    Tolerant([&] { ProcessEvents(); });
+    return;
+  }
+  if (w_.m_CloseCountdown < 0) return;
+  Tolerant([&] { w_.Init_Form(false); });
+  if (!alive) return;
+  Tolerant([&] { w_.Load_Setting(); });
+  Tolerant([&] { 설정_읽기2(); });
+}
+
+}  // namespace kiosk

@@ -1,0 +1,572 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "common/ini.h"
+#include "common/installation.h"
+#include "common/log.h"
+#include "common/state.h"
+#include "common/store_pages.h"
+#include "main_window/reset_rules.h"
+#include "road_fixture.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace kiosk {
+namespace {
+
+QString S(const char* t) { return QString::fromUtf8(t); }
+const QString kWaitLoad = QString::fromUtf16(페이지::WaitLoad);
+const QString kSwitches = QString::fromUtf16(페이지::waitloading);
+const QString kHours = QString::fromUtf16(페이지::functioncheck);
+const QString kRegister = QString::fromUtf16(페이지::QuandrelP);
+
+using test::RoadTest;
+
+// ---- Start button and keypad
+
+TEST_F(RoadTest, StartButtonOpensTheKeypadAsTheResetLeftIt) {
+  Make();
+  ASSERT_TRUE(Shown(w->picFrame[0]));
+  ASSERT_FALSE(Shown(w->picFrame[4]));  // the demo store is open all day
+  Tap(w->BTN[0]);
+  EXPECT_EQ(w->m_CurrentScreen, 1);
+  EXPECT_TRUE(Shown(w->picFrame[1]));
+  EXPECT_FALSE(Shown(w->picFrame[0]));
+  EXPECT_EQ(w->lblPhone[0]->caption(), S("010-"));
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  EXPECT_FALSE(Shown(w->lblPhoneA[0]));
+  // WaitMenu "Y": the next key stands where submit would.
+  EXPECT_FALSE(Shown(w->BTN2[13]));
+  EXPECT_TRUE(Shown(w->BTN2[14]));
+}
+
+TEST_F(RoadTest, KeysEditTheEntryAndTheMaskedDisplay) {
+  Make();
+  ASSERT_TRUE(G.m_MaskPhone);  // WaitMaskingYN "N"
+  Tap(w->BTN[0]);
+  TypeDigits(S("1234"));
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("0101234"));
+  EXPECT_EQ(w->lblPhone[0]->caption(), S("010-1**4"));
+  TypeDigits(S("56789"));  // the ninth digit past eleven is dropped
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("01012345678"));
+  EXPECT_EQ(w->lblPhone[0]->caption(), S("010-1**4-5678"));
+  Tap(w->BTN2[10]);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("0101234567"));
+  Tap(w->BTN2[12]);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S(""));
+  EXPECT_EQ(w->lblPhone[0]->caption(), S(""));
+  EXPECT_TRUE(Shown(w->lblPhoneA[0]));
+  Tap(w->BTN2[11]);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  EXPECT_FALSE(Shown(w->lblPhoneA[0]));
+}
+
+TEST_F(RoadTest, DoubleTapsRepeatDigitsAndBackspaceOnly) {
+  Make();
+  Tap(w->BTN[0]);
+  DoubleTap(w->BTN2[3]);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("01033"));
+  DoubleTap(w->BTN2[10]);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  Tap(w->BTN2[12]);
+  DoubleTap(w->BTN2[11]);  // "010" acts once
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  DoubleTap(w->BTN2[14]);  // the next key too: one check, one box
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+}
+
+TEST_F(RoadTest, NumberCheckWarnsAndChangesNothing) {
+  Make();
+  Tap(w->BTN[0]);
+  TypeDigits(S("1234"));
+  Tap(w->BTN2[14]);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].warning);
+  EXPECT_EQ(boxes_.boxes[0].text, S("휴대폰 번호가 아닙니다!"));
+  EXPECT_EQ(Picker().shown, 0);
+  EXPECT_EQ(w->m_CurrentScreen, 1);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("0101234"));
+  EXPECT_EQ(w->lblPhone[0]->caption(), S("010-1**4"));
+}
+
+TEST_F(RoadTest, SubmitKeyGoesToThePartySizeWithTheNumber) {
+  Service().UpdateData([](store::StoreData& d) {
+    d.reception[S("WaitMenu")] = S("N");
+    d.switches[S("WaitMaskingYN")] = S("Y");  // plain display
+  });
+  Make();
+  Tap(w->BTN[0]);
+  ASSERT_TRUE(Shown(w->BTN2[13]));
+  ASSERT_FALSE(Shown(w->BTN2[14]));
+  TypeDigits(S("1234567"));
+  EXPECT_EQ(w->lblPhone[0]->caption(), S("010-1234-567"));  // plain
+  Tap(w->BTN2[12]);
+  TypeDigits(S("0111234567"));
+  Tap(w->BTN2[13]);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_TRUE(Shown(w->picFrame[2]));
+  EXPECT_FALSE(Shown(w->picFrame[1]));
+  EXPECT_EQ(w->lblPhone[1]->caption(), S("011-1234-567"));
+  EXPECT_EQ(Tag(w->lblPhone[1]), S("0111234567"));
+  // persontypes 2: adults and children.
+  EXPECT_TRUE(Shown(w->picFrame2[2]));
+  EXPECT_FALSE(Shown(w->picFrame2[0]));
+}
+
+TEST_F(RoadTest, PressAndReleaseLooks) {
+  G.m_BlinkButton = true;
+  Make();
+  ASSERT_TRUE(w->StartButtonBlinking());
+  const QPoint rest = w->BTN[0]->pos();
+  QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, At(w->BTN[0]));
+  EXPECT_FALSE(w->StartButtonBlinking());
+  EXPECT_EQ(w->BTN[0]->pos(), rest + QPoint(1, 1));
+  EXPECT_EQ(w->BTN[0]->picture().cacheKey(), w->imgBtn(2).cacheKey());
+  QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, At(w->BTN[0]) - QPoint(1, 1));
+  EXPECT_EQ(w->BTN[0]->pos(), rest);
+  EXPECT_EQ(w->BTN[0]->picture().cacheKey(), w->imgBtn(1).cacheKey());
+  EXPECT_FALSE(w->StartButtonBlinking());  // until the next reset
+
+  struct Row {
+    int key, pressed, rest;
+  };
+  for (const Row& r : {Row{5, 4, 3}, Row{14, 6, 5}}) {
+    Panel3D* key = w->BTN2[size_t(r.key)];
+    const QPoint at = key->pos();
+    QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, At(key));
+    EXPECT_EQ(key->pos(), at + QPoint(1, 1)) << r.key;
+    EXPECT_EQ(key->picture().cacheKey(), w->imgBtn(r.pressed).cacheKey()) << r.key;
+    QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, At(key));
+    EXPECT_EQ(key->pos(), at) << r.key;
+    EXPECT_EQ(key->picture().cacheKey(), w->imgBtn(r.rest).cacheKey()) << r.key;
+  }
+  w->Init_Form(false);
+  EXPECT_TRUE(w->StartButtonBlinking());
+}
+
+TEST_F(RoadTest, DisabledControlsOnlyLog) {
+  Make();
+  w->BTN2[3]->setEnabled(false);
+  Road().BTN2_Click(3);
+  Road().CMD3_Click(1);
+  w->CMD3[1]->setEnabled(false);
+  w->BTN3[1]->setEnabled(false);
+  Road().CMD3_Click(1);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  EXPECT_EQ(w->CMD3[2]->caption(), S("1"));  // the enabled tap counted
+  EXPECT_TRUE(w->BTN3[1]->isEnabled());      // every counter tap enables OK again
+  const QStringList lines = LogLines();
+  EXPECT_TRUE(lines.contains(S("frmMain→BTN2_Click Disabled ... Quit")));
+  EXPECT_TRUE(lines.contains(S("frmMain→CMD3_Click Disabled ... Quit")));
+}
+
+// ---- Pre-order road
+
+TEST_F(RoadTest, PickerCancelKeepsTheKeypadAndTheCart) {
+  Make();
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[14]);
+  EXPECT_EQ(Picker().shown, 1);
+  EXPECT_TRUE(Picker().firstActivatedSeen);
+  EXPECT_EQ(w->m_CurrentScreen, 1);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("01012345678"));
+  EXPECT_EQ(G.m_OrderCart, S(""));
+}
+
+TEST_F(RoadTest, HandedBackCartGoesToThePartySizeWithTheOrderPanel) {
+  Make(1);
+  const QString line = S("김치찌개◈1◈2◈9000◈18000");
+  Picker(true).onShow = [&](test::FakePicker& p) {
+    EXPECT_TRUE(Shown(w->picFrame[5]));  // framed by the dimmed backdrop
+    G.m_OrderCart = line;
+    G.m_OrderSelected = true;
+    p.m_FirstActivated = false;
+  };
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[14]);
+  EXPECT_FALSE(Shown(w->picFrame[5]));
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_TRUE(Shown(w->picFrameMenu));
+  EXPECT_TRUE(Shown(w->SetNum_Frame[0]));
+  EXPECT_EQ(w->SetNum[0]->caption(), S("2"));
+  // A second visit is handed the cart as it stands.
+  w->Init_Form(false);
+  G.m_OrderCart = line;
+  SetTag(w->lblPhone[0], S("01012345678"));
+  Road().BTN2_Click(14);
+  EXPECT_EQ(Picker(true).cartSeen, line);
+}
+
+TEST_F(RoadTest, HandedBackCartRegistersAtOnceWithoutThePartySize) {
+  Service().UpdateData([](store::StoreData& d) { d.reception[S("waitnotpersonuseYN")] = S("Y"); });
+  Make();
+  ASSERT_FALSE(w->m_AskPartySize);
+  Picker().onShow = [](test::FakePicker&) {
+    G.m_OrderCart = S("김치찌개◈1◈1◈9000◈9000");
+    G.m_OrderSelected = true;
+  };
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[14]);
+  ASSERT_EQ(Service().Registrations().size(), 1u);
+  const store::Registration reg = Service().Registrations()[0];
+  EXPECT_EQ(reg.personcount, S("<persontype>2</persontype><big>0</big><small>0</small>"));
+  EXPECT_TRUE(reg.menu.contains(S("김치찌개")));
+  EXPECT_EQ(w->m_CurrentScreen, 3);
+  EXPECT_TRUE(w->Timer_Closer.isActive());
+}
+
+// ---- Party size and seating question
+
+TEST_F(RoadTest, CountersStayWithinRangeAndDoubleTapsCount) {
+  Make();
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  Panel3D* plus = w->CMD3[10];
+  Panel3D* minus = w->CMD3[9];
+  Panel3D* count = w->CMD3[11];
+  Tap(minus);
+  EXPECT_EQ(count->caption(), S("0"));
+  DoubleTap(plus);
+  EXPECT_EQ(count->caption(), S("2"));
+  Tap(w->CMD3[11]);  // the count panel itself does nothing
+  EXPECT_EQ(count->caption(), S("2"));
+  count->setCaption(S("99"));
+  Tap(plus);
+  EXPECT_EQ(count->caption(), S("99"));
+  DoubleTap(minus);
+  EXPECT_EQ(count->caption(), S("97"));
+}
+
+TEST_F(RoadTest, SeatingQuestionFollowsTheThresholdAndMovesSubmit) {
+  Make(0);
+  ASSERT_TRUE(G.m_AskTableShare);
+  ASSERT_EQ(w->m_WaitTableCount, 4);
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  struct Row {
+    int tap;
+    bool asked;
+    int top;
+  };
+  // Adults + and children +: totals 1, 2, 3, 4 and back to 3.
+  const Row rows[] = {{10, false, 500}, {13, false, 500}, {10, false, 500}, {13, true, 635}, {12, false, 500}};
+  for (const Row& r : rows) {
+    Tap(w->CMD3[size_t(r.tap)]);
+    EXPECT_EQ(Shown(w->picFrame2[3]), r.asked) << r.tap;
+    EXPECT_EQ(w->BTN3[0]->y(), r.top);
+    EXPECT_EQ(w->m_Btn3Rest[1][0], r.top);
+  }
+}
+
+TEST_F(RoadTest, WideLayoutNeverMovesSubmit) {
+  Make(1);
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  const int top = w->BTN3[0]->y();
+  for (int i = 0; i < 4; ++i) Tap(w->CMD3[10]);
+  EXPECT_TRUE(Shown(w->picFrame2[3]));
+  EXPECT_EQ(w->BTN3[0]->y(), top);
+}
+
+TEST_F(RoadTest, SubmitWithoutGuestsWarnsAndSendsNothing) {
+  Make();
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  w->m_CurrentScreen = 2;
+  Tap(w->BTN3[0]);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].warning);
+  EXPECT_EQ(boxes_.boxes[0].text, S("인원을 1명 이상 선택해주세요!"));
+  EXPECT_TRUE(Paths().isEmpty());
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+}
+
+// ---- Submit, completion, countdown
+
+class SubmitTest : public RoadTest {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    Service().UpdateData([](store::StoreData& d) { d.reception[S("WaitMenu")] = S("N"); });
+    // A port that cannot be opened, for tests that give slot 0 a printer.
+    WriteIni(QString::fromUtf16(설치키::직렬), S("COM9"), PathOf(S("no-such-port")), InstallationFile());
+  }
+  // Start, the number, two adults, submit.
+  void Register(const QString& digits = S("12345678")) {
+    Tap(w->BTN[0]);
+    TypeDigits(digits);
+    Tap(w->BTN2[13]);
+    ASSERT_EQ(w->m_CurrentScreen, 2);
+    Tap(w->CMD3[10]);
+    Tap(w->CMD3[10]);
+    Service().ClearRequests();
+    Tap(w->BTN3[0]);
+  }
+};
+
+TEST_F(SubmitTest, SuccessShowsTheCompletionAndCountsDown) {
+  Make();
+  Register();
+  EXPECT_EQ(Paths(), QStringList{kRegister});
+  EXPECT_EQ(w->m_CurrentScreen, 3);
+  EXPECT_TRUE(Shown(w->picFrame[3]));
+  EXPECT_TRUE(Shown(w->picFrame[2]));  // under the completion
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 완료"));
+  EXPECT_EQ(w->lblWaitSCM->caption(), S("접수되었습니다.\r\n순서가 되면 불러 드립니다."));
+  EXPECT_EQ(w->lblCount->caption(), S("10"));
+  EXPECT_TRUE(w->BTN3[1]->isEnabled());
+  ASSERT_TRUE(w->Timer_Closer.isActive());
+  EXPECT_EQ(w->Timer_Closer.interval(), 1000);
+  w->Timer_Closer.stop();  // the test ticks it
+  EXPECT_FALSE(w->picFrame[3]->picture().isNull());  // the dimmed copy
+
+  for (int left = 9; left >= 1; --left) {
+    w->Timer_Closer_Timer();
+    EXPECT_EQ(w->lblCount->caption(), QString::number(left));
+    EXPECT_EQ(w->m_CurrentScreen, 3);
+  }
+  Service().ClearRequests();
+  w->Timer_Closer_Timer();
+  EXPECT_EQ(w->m_CurrentScreen, 0);
+  EXPECT_TRUE(Shown(w->picFrame[0]));
+  EXPECT_FALSE(Shown(w->picFrame[3]));
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  EXPECT_EQ(w->CMD3[11]->caption(), S("0"));
+  // The reset's opening hours, the settings, then the switches.
+  EXPECT_EQ(Paths(), (QStringList{kHours, kWaitLoad, kSwitches}));
+  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), S("4"));  // one more team waiting
+}
+
+TEST_F(SubmitTest, OkResetsAtOnceAndTheCountdownEnds) {
+  Make();
+  Register();
+  w->Timer_Closer.stop();
+  w->Timer_Closer.start();
+  Service().ClearRequests();
+  Tap(w->BTN3[1]);
+  EXPECT_FALSE(w->Timer_Closer.isActive());
+  EXPECT_EQ(w->m_CurrentScreen, 0);
+  EXPECT_EQ(Paths(), (QStringList{kHours, kWaitLoad}));
+}
+
+TEST_F(SubmitTest, RepeatedNumberShowsTheFailureAndPrintsNothing) {
+  Make();
+  G.m_PrintSlotName[0] = S("접수");
+  G.m_PrintSlotPort[0] = S("COM9");
+  Register();
+  w->Timer_Closer.stop();
+  const QString printed = LogText(S("_PRN"));
+  EXPECT_FALSE(printed.isEmpty());
+  // Next guest, same number.
+  w->Init_Form(false);
+  w->Load_Setting();
+  boxes_.boxes.clear();
+  const QByteArray before = FileBytes(DailyLogName(clock_.now.date(), S("_PRN")));
+  Register();
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 실패"));
+  EXPECT_EQ(w->lblWaitSCM->caption(), S("이미 신청된 번호입니다."));
+  EXPECT_EQ(FileBytes(DailyLogName(clock_.now.date(), S("_PRN"))), before);
+  EXPECT_TRUE(boxes_.boxes.empty());  // no printer message either
+  EXPECT_TRUE(w->Timer_Closer.isActive());
+  EXPECT_TRUE(w->BTN3[1]->isEnabled());
+  w->Timer_Closer.stop();
+  // The countdown's reset restores the title.
+  w->m_CloseCountdown = 1;
+  w->Timer_Closer_Timer();
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 완료"));
+}
+
+TEST_F(SubmitTest, RefusedRegistrationReturnsToThePartySize) {
+  struct Row {
+    const char* what;
+    std::function<void(store::StoreService&)> fault;
+  };
+  const Row rows[] = {
+      {"500", [](store::StoreService& s) { s.Fail500(kRegister, S("<h1>error</h1>")); }},
+      {"other reply", [](store::StoreService& s) { s.OverrideReply(kRegister, S("실패")); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Make();
+    r.fault(Service());
+    Register();
+    EXPECT_EQ(w->m_CurrentScreen, 2);
+    EXPECT_FALSE(Shown(w->picFrame[3]));
+    EXPECT_TRUE(Shown(w->picFrame[2]));
+    EXPECT_FALSE(w->BTN3[1]->isEnabled());
+    EXPECT_FALSE(w->Timer_Closer.isActive());
+    EXPECT_TRUE(boxes_.boxes.empty());
+    // A counter tap makes OK usable again.
+    Tap(w->CMD3[13]);
+    EXPECT_TRUE(w->BTN3[1]->isEnabled());
+    Service().ClearFaults();
+  }
+}
+
+TEST_F(SubmitTest, SubmitIsOneRequestOnADoubleTap) {
+  Make();
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  w->m_CurrentScreen = 2;
+  Tap(w->CMD3[10]);
+  SetTag(w->lblPhone[0], S("01055556666"));
+  Service().ClearRequests();
+  DoubleTap(w->BTN3[0]);
+  EXPECT_EQ(Paths(), QStringList{kRegister});
+}
+
+TEST_F(RoadTest, HomeButtonDropsTheEntry) {
+  Make();
+  Tap(w->BTN[0]);
+  TypeDigits(S("1234"));
+  Road().BTN2_Click(13);  // 7 digits: warning; go to the screen by hand
+  w->picFrame[1]->hide();
+  w->picFrame[2]->show();
+  w->m_CurrentScreen = 2;
+  Tap(w->CMD3[1]);
+  G.m_OrderCart = S("x◈1◈1◈1◈1");
+  Service().ClearRequests();
+  Tap(w->CMD[2]);
+  EXPECT_EQ(w->m_CurrentScreen, 0);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("010"));
+  EXPECT_EQ(G.m_OrderCart, S(""));
+  EXPECT_EQ(Paths(), (QStringList{kHours, kWaitLoad}));
+}
+
+// ---- Polls and the refresh
+
+TEST_F(RoadTest, RefreshSendsItsFourRequestsInOrder) {
+  Make();
+  w->Timer_Refresh_Timer();
+  EXPECT_EQ(Paths(), (QStringList{kWaitLoad, kSwitches, kWaitLoad, kHours}));
+  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), S("3"));
+  EXPECT_EQ(w->lbl예상대기시간[0]->caption(), S("21"));
+  EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("21"));
+}
+
+TEST_F(RoadTest, RepeatedPollRepliesLogOneShortLine) {
+  Make();
+  G.m_PrevWaitLoadReply.clear();
+  G.m_PrevHoursReply.clear();
+  QFile::remove(PathOf(DailyLogName(clock_.now.date(), S("_WinHttp_1"))));
+  QFile::remove(PathOf(DailyLogName(clock_.now.date(), QString())));
+  Road().Load_WaitTime();
+  Road().Load_매장운영시간();
+  Road().Load_WaitTime();
+  Road().Load_매장운영시간();
+  const QString address = G.m_BaseURL + kWaitLoad + S("?ID=demo&PassWord=********");
+  const QString hours = G.m_BaseURL + kHours + S("?ID=demo&PassWord=********");
+  const QStringList poll = LogLines(S("_WinHttp_1"));
+  ASSERT_GE(poll.size(), 6);
+  EXPECT_EQ(poll[0], S("WaitLoad() ... ") + address);
+  EXPECT_EQ(poll[1], S("WaitLoad() ... ResponseStr:"));
+  EXPECT_EQ(poll[2], S("... count[3]count"));
+  EXPECT_EQ(poll.filter(S("ResponseStr:")).size(), 3);  // the hours reply itself is not logged
+  EXPECT_EQ(poll[poll.size() - 3], S("Load_매장운영시간() ... ") + hours);
+  EXPECT_TRUE(poll[poll.size() - 2].startsWith(S("WaitLoad() ... ResponseStr: 직전과 동일. ")));
+  EXPECT_TRUE(poll[poll.size() - 2].endsWith(S("ms 걸림.")));
+  EXPECT_TRUE(poll.back().startsWith(S("Load_매장운영시간() ... ResponseStr: 직전과 동일. ")));
+  QStringList general = LogLines();
+  general.removeIf([](const QString& l) { return l.startsWith(S("  [frmMain")); });  // activation
+  EXPECT_EQ(general, (QStringList{S("WaitLoad() ... ") + address, S("Load_매장운영시간() ... ") + hours}));
+  EXPECT_FALSE(LogText(S("_WinHttp_1")).contains(S("demo1234")));
+}
+
+TEST_F(RoadTest, SettingsLoadAfterATransportFailure) {
+  Make();
+  G.m_BaseURL = RefusedBaseUrl();
+  w->lbl현재대기팀수[0]->setCaption(S("3"));
+  w->m_AskPartySize = true;
+  EXPECT_TRUE(w->Load_Setting());
+  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), S("3"));  // kept
+  EXPECT_TRUE(Shown(w->ssp예상대기시간_커버));
+  EXPECT_FALSE(Shown(w->ssp상호2));
+  EXPECT_EQ(w->m_PersonTypes, 0);
+  EXPECT_EQ(w->m_WaitTableCount, 0);
+  EXPECT_TRUE(w->m_AskPartySize);
+  EXPECT_FALSE(w->BTN2[13]->isHidden());
+  EXPECT_TRUE(w->BTN2[14]->isHidden());
+}
+
+TEST_F(RoadTest, GateOffClosesAnIdleWindowButNotAGuestsScreen) {
+  Make();
+  Service().UpdateData([](store::StoreData& d) { d.switches[S("WaitYN")] = S("N"); });
+  // A guest on the party-size screen is not interrupted.
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  w->m_CurrentScreen = 2;
+  Tap(w->CMD3[10]);
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(G.m_HoursGate);
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_FALSE(Shown(w->picFrame[4]));
+  EXPECT_EQ(w->CMD3[11]->caption(), S("1"));
+  // Back on the start screen the next tick resets and closes.
+  w->Init_Form(false);
+  ASSERT_TRUE(Shown(w->picFrame[4]));  // the reset already applies the gate
+  w->picFrame[4]->hide();
+  w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+  EXPECT_EQ(w->lb영업시간->caption(), S("영업시간 : 00:00 ~ 24:00"));
+}
+
+TEST_F(RoadTest, GateOnFollowsTheHoursAndTheNotice) {
+  Service().UpdateData([](store::StoreData& d) {
+    d.openTime = S("10");
+    d.closeTime = S("26");
+    d.closeMinute = S("30");
+  });
+  Make();
+  ASSERT_TRUE(Shown(w->picFrame[4]));  // 09:05 is before the opening
+  EXPECT_EQ(w->lb영업시간->caption(), S("영업시간 : 10:00 ~ 익일 02:30"));
+  clock_.now.setTime(QTime(1, 59));
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4]));
+  EXPECT_FALSE(Shown(w->picFrame[6]));
+  Service().UpdateData([](store::StoreData& d) { d.switches[S("WaitDirectin")] = S("Y"); });
+  w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[6]));
+  clock_.now.setTime(QTime(2, 31));
+  w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+}
+
+// The refresh leaves the completion screen as the guest sees it: its
+// message and countdown, and the settings the printing reads.
+TEST_F(SubmitTest, RefreshLeavesTheCompletionScreenAlone) {
+  Make();
+  G.m_PrintSlotName[0] = S("접수");
+  G.m_PrintSlotPort[0] = S("COM9");
+  Register();
+  w->Timer_Closer.stop();
+  w->Init_Form(false);
+  w->Load_Setting();
+  Register();  // "이미"
+  w->Timer_Closer.stop();
+  ASSERT_EQ(w->lblWaitSCM->caption(), S("이미 신청된 번호입니다."));
+  for (int i = 0; i < 4; ++i) w->Timer_Closer_Timer();
+  Service().UpdateData([](store::StoreData& d) { d.reception[S("persontypes")] = S("0"); });
+  w->Timer_Refresh_Timer();
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 실패"));
+  EXPECT_EQ(w->lblWaitSCM->caption(), S("이미 신청된 번호입니다."));
+  EXPECT_EQ(w->lblCount->caption(), S("6"));
+  EXPECT_EQ(w->m_PersonTypes, 2);
+  EXPECT_FALSE(Shown(w->picFrame2[0]));
+  EXPECT_EQ(w->m_CurrentScreen, 3);
+  // The waiting figures still follow the service.
+  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), S("4"));
+  // Once the guest has gone, the next load applies everything.
+  w->m_CloseCountdown = 1;
+  w->Timer_Closer_Timer();
+  EXPECT_EQ(w->m_PersonTypes, 0);
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -29,6 +29,8 @@ Registry AllPictures() {
   AddLoginPictures(all);
   AddMainWindowPictures(all);
   AddAdminPictures(all);
+  AddItemDialogPictures(all);
+  AddMenuPickerPictures(all);
   std::sort(all.begin(), all.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
   return all;
 }

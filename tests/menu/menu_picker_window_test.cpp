@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "common/http.h"
+#include "common/misc.h"
+#include "common/state.h"
+#include "platform/codepage.h"
+#include "menu/item_dialog_opener.h"
+#include "menu/menu_picker_window.h"
+#include "menu/menu_table.h"
+#include "menu/picker_catalogue.h"
+#include "menu/picker_logic.h"
+#include "support/store_fixture.h"
+#include "support/window_test.h"
+
+namespace kiosk {
+namespace {
+
+// Records each call and appends the line it was given (the add command).
+class FakeDialogs : public ItemDialogOpener {
+ public:
+  std::vector<ItemDialogCall> calls;
+  QString line = QStringLiteral("새메뉴◈1◈1◈2000◈2000");
+  bool timerWasOff = false;
+  MenuSelectWindow* picker = nullptr;
+  void Open(const ItemDialogCall& call, QString& cart) override {
+    calls.push_back(call);
+    if (picker) timerWasOff = !picker->Timer3.isActive();
+    if (!line.isEmpty()) cart = AppendCartLine(cart, line);
+  }
+};
+
+QString CartOf(int lines) {
+  QString cart;
+  for (int i = 1; i <= lines; ++i) cart = AppendCartLine(cart, QStringLiteral("메뉴%1◈1◈1◈1000◈1000").arg(i));
+  return cart;
+}
+
+// Seven categories; "식사" holds 21 menus, the others one or none.
+void FillCatalogue() {
+  G.m_Categories = {"식사", "음료", "빈칸", "D", "E", "F", "G"};
+  G.m_DisplayMenus.clear();
+  m_MenuTable = {};
+  auto add = [](const QString& category, const QString& code, const QString& groups) {
+    G.m_DisplayMenus << category << QStringLiteral("메뉴 ") + code << "1000" << "" << code << groups << "" << "" << "";
+    MenuRow row{};
+    row[메뉴열::num] = code;
+    m_MenuTable.rows.push_back(row);
+  };
+  for (int i = 0; i < 21; ++i) add("식사", QString::number(100 + i), i == 1 ? "2" : "0");
+  add("음료", "200", "0");
+  for (const char* c : {"D", "E", "F", "G"}) add(QString::fromUtf8(c), QString::fromUtf8(c), "0");
+}
+
+class PickerTest : public test::WindowTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    clock_.autoAdvance = 0;
+    SetItemDialogOpener(&dialogs_);
+  }
+  void TearDown() override {
+    picker_.reset();
+    SetItemDialogOpener(nullptr);
+    m_MenuTable = {};
+    WindowTest::TearDown();
+  }
+  MenuSelectWindow& Make(bool wide) {
+    picker_ = std::make_unique<MenuSelectWindow>(wide);
+    dialogs_.picker = picker_.get();
+    return *picker_;
+  }
+  // A visit opened without the service: the catalogue is set by the test.
+  MenuSelectWindow& Opened(bool wide, const QString& cart) {
+    MenuSelectWindow& p = Make(wide);
+    p.m_SELECTED = cart;
+    p.show();
+    p.m_Category = G.m_Categories.value(0);
+    p.Show_MainMenu(p.m_Category, 0);
+    p.m_MenuPage = 0;
+    p.Show_Menu(p.m_Category, 0);
+    p.Draw_Order();
+    p.m_CloseTick = DeadlineAfter(TickCount(), 30000);
+    p.Timer3.start();
+    return p;
+  }
+  std::unique_ptr<MenuSelectWindow> picker_;
+  FakeDialogs dialogs_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PickerTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+
+TEST_P(PickerTest, BuildsItsTilesRowsAndCoversWithoutSkins) {
+  G.m_HidePrices = true;
+  G.m_DeveloperMode = false;
+  MenuSelectWindow& p = Make(GetParam());
+  const bool wide = GetParam();
+  EXPECT_EQ(p.size(), wide ? QSize(1080, 960) : QSize(1024, 768));
+  ASSERT_EQ(int(p.picMenu.size()), wide ? 25 : 20);
+  ASSERT_EQ(int(p.SetNum_Frame.size()), wide ? 25 : 20);
+  EXPECT_EQ(p.picMenu.back()->pos(), wide ? QPoint(627, 739) : QPoint(597, 564));
+  EXPECT_EQ(p.SetNum_Frame[3]->y(), wide ? 450 : 420);
+  EXPECT_EQ(p.picCover->geometry(), wide ? QRect(930, 820, 150, 50) : QRect(875, 630, 150, 50));
+  EXPECT_TRUE(p.picCover->geometry().contains(p.주문금액->geometry().center()));
+  EXPECT_FALSE(p.picCover->geometry().intersects(p.picBack->geometry()));
+  EXPECT_FALSE(p.picCover->isHidden());
+  for (MenuTile* t : p.picMenu) EXPECT_TRUE(t->isHidden() && t->가격->isHidden());
+  for (CartRowBox* r : p.SetNum_Frame) EXPECT_TRUE(r->SetPrice->isHidden());
+  EXPECT_FALSE(p.주문수->isHidden());
+  EXPECT_TRUE(p.lbl컨트롤정보 == nullptr || p.lbl컨트롤정보->isHidden());
+  EXPECT_EQ(p.lbl컨트롤정보 != nullptr, wide);
+  // The next opening puts a changed setting into effect.
+  G.m_HidePrices = false;
+  p.ApplyPriceSetting();
+  EXPECT_TRUE(p.picCover->isHidden());
+  EXPECT_FALSE(p.picMenu[0]->가격->isHidden());
+}
+
+TEST_P(PickerTest, TabsPageThroughSevenCategories) {
+  FillCatalogue();
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  auto captions = [&] {
+    QStringList c;
+    for (Panel3D* t : p.대분류) c << t->caption();
+    return c;
+  };
+  EXPECT_EQ(captions(), (QStringList{"식사", "음료", "빈칸", "D", "E"}));
+  EXPECT_EQ(p.대분류[0]->foreColor(), QColor(Qt::black));
+  p.CmdLabel_Click(1);  // next page of tabs selects its first tab
+  EXPECT_EQ(captions(), (QStringList{"F", "G", "", "", ""}));
+  EXPECT_EQ(p.m_Category, "F");
+  EXPECT_EQ(p.picMenu[0]->tag, "F");
+  // A blank tab does nothing, not even restart the deadline.
+  clock_.ticks += 5000;
+  const int32_t deadline = p.m_CloseTick;
+  p.대분류_Click(3);
+  EXPECT_EQ(p.m_CloseTick, deadline);
+  p.CmdLabel_Click(1);
+  EXPECT_EQ(captions()[0], "식사");
+  EXPECT_EQ(p.m_Category, "식사");
+}
+
+TEST_P(PickerTest, TilePagesLabelMarkerAndADoubleTapMovesTwo) {
+  FillCatalogue();
+  const bool wide = GetParam();
+  MenuSelectWindow& p = Opened(wide, QString());
+  const PickerLayout& L = p.layout();
+  if (wide) {
+    EXPECT_TRUE(p.페이지->caption().isEmpty());  // 21 menus fit 25 tiles
+    EXPECT_TRUE(p.img페이지->isHidden());
+    EXPECT_FALSE(p.picMenu[20]->isHidden());
+    EXPECT_TRUE(p.picMenu[21]->isHidden());
+    return;
+  }
+  EXPECT_EQ(p.페이지->caption(), "1/2");
+  EXPECT_EQ(p.img페이지->y(), L.markerTops[0]);
+  EXPECT_EQ(p.picMenu[0]->가격->caption(), "1,000원");
+  EXPECT_EQ(p.picMenu[1]->가격->property("tag").toString(), "2");
+  p.CmdLabel_Click(3);
+  EXPECT_EQ(p.페이지->caption(), "2/2");
+  EXPECT_EQ(p.img페이지->y(), L.markerTops[2]);
+  EXPECT_FALSE(p.picMenu[0]->isHidden());
+  EXPECT_EQ(p.picMenu[0]->tag, "120");
+  for (int i = 1; i < 20; ++i) EXPECT_TRUE(p.picMenu[size_t(i)]->isHidden()) << i;
+  // A real double tap on "next page": two pages, back to 2/2 via 1/2.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+  QTest::mouseDClick(p.windowHandle(), Qt::LeftButton, {}, p.CmdLabel[3]->geometry().center());
+  EXPECT_EQ(p.페이지->caption(), "2/2");
+  // A double tap on cancel acts once and leaves the picker closed.
+  QTest::mouseDClick(p.windowHandle(), Qt::LeftButton, {}, p.CmdLabel[6]->geometry().center());
+  EXPECT_FALSE(p.isVisible());
+}
+
+TEST_P(PickerTest, CountdownClosesAfterThirtySecondsAndCommandsRestartIt) {
+  FillCatalogue();
+  G.m_OrderCart = "before";
+  G.m_OrderSelected = true;
+  MenuSelectWindow& p = Opened(GetParam(), QStringLiteral("before◈◈◈") + CartOf(1));
+  EXPECT_EQ(p.ssp타이머->caption(), "30초");
+  p.Timer3_Timer();
+  EXPECT_EQ(p.ssp타이머->caption(), "31초");
+  clock_.ticks += 29500;
+  p.Timer3_Timer();
+  EXPECT_EQ(p.ssp타이머->caption(), "1초");
+  p.CmdLabel_Click(3);  // a command restarts the deadline
+  clock_.ticks += 29999;
+  p.Timer3_Timer();
+  EXPECT_TRUE(p.isVisible());
+  p.SetNum_Add_Click(0);  // quantity touches do not
+  p.Set_Delete_Click(0);
+  clock_.ticks += 2;
+  p.Timer3_Timer();
+  EXPECT_FALSE(p.isVisible());
+  EXPECT_FALSE(p.Timer3.isActive());
+  EXPECT_FALSE(G.m_OrderSelected);
+  EXPECT_EQ(G.m_OrderCart, "before");
+}
+
+TEST_P(PickerTest, CancelDropsTheEditsAndHandBackNeedsACart) {
+  FillCatalogue();
+  G.m_OrderCart = CartOf(2);
+  MenuSelectWindow& p = Opened(GetParam(), G.m_OrderCart);
+  p.Set_Delete_Click(0);
+  p.Set_Delete_Click(0);
+  p.CmdLabel_Click(7);  // empty cart: nothing happens
+  EXPECT_TRUE(p.isVisible());
+  p.CmdLabel_Click(6);
+  EXPECT_FALSE(p.isVisible());
+  EXPECT_FALSE(G.m_OrderSelected);
+  EXPECT_EQ(G.m_OrderCart, CartOf(2));
+
+  p.show();
+  p.m_SELECTED = CartOf(3);
+  p.CmdLabel_Click(2);
+  p.CmdLabel_Click(7);
+  EXPECT_FALSE(p.isVisible());
+  EXPECT_TRUE(G.m_OrderSelected);
+  EXPECT_EQ(G.m_OrderCart, CartOf(3));
+  EXPECT_EQ(p.m_MenuPage, 0);  // closing resets the view
+  EXPECT_EQ(p.m_Category, "식사");
+}
+
+TEST_P(PickerTest, CartListDrawsStepsAndDeletes) {
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  p.measureName = [](const QString& name) { return name.startsWith(u"긴") ? 160 : 159; };
+  const int pitch = p.layout().cartRowPitch;
+  p.m_SELECTED = QStringLiteral("짧은◈1◈97◈1000◈97000◈◈◈긴이름◈1◈1◈500◈500◈◈맵기◈매운맛◈0◈◈◈셋◈1◈2◈10◈20");
+  ASSERT_TRUE(p.Draw_Order());
+  EXPECT_EQ(p.주문수->caption(), "3");
+  EXPECT_EQ(p.주문금액->caption(), "97,520");
+  EXPECT_EQ(p.picList->height(), pitch * 3 - 5);
+  EXPECT_EQ(p.SetNum_Frame[0]->SetMenuName->y(), 25);
+  EXPECT_EQ(p.SetNum_Frame[1]->SetMenuName->y(), 5);
+  EXPECT_EQ(p.SetNum_Frame[1]->SetOptionMenu->caption(), "맵기:매운맛");
+  EXPECT_TRUE(p.SetNum_Frame[3]->isHidden());
+  // Plus at 97 twice (a double tap) gives 99, a third does nothing.
+  for (int i = 0; i < 3; ++i) p.SetNum_Add_Click(0);
+  EXPECT_TRUE(p.m_SELECTED.startsWith(QStringLiteral("짧은◈1◈99◈1000◈99000◈◈◈")));
+  EXPECT_EQ(p.SetNum_Frame[0]->SetPrice->caption(), "99,000원");
+  p.SetNum_Sub_Click(1);  // minus at 1
+  EXPECT_EQ(p.SetNum_Frame[1]->SetNum->caption(), "1");
+  // A redraw inside a redraw is refused.
+  p.m_Drawing = true;
+  EXPECT_FALSE(p.Draw_Order());
+  p.m_Drawing = false;
+  // Deleting the second line renumbers the third.
+  p.Set_Delete_Click(1);
+  EXPECT_EQ(p.SetNum_Frame[1]->SetSerial->caption(), "2");
+  EXPECT_EQ(p.SetNum_Frame[1]->SetMenuName->caption(), "셋");
+  EXPECT_EQ(p.주문금액->caption(), "99,020");
+}
+
+TEST_P(PickerTest, DeletingKeepsTheTopUntilTheListIsShorterThanTheViewport) {
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  const int fit = GetParam() ? 4 : 3;  // lines exactly as high as the viewport
+  p.m_SELECTED = CartOf(fit + 2);
+  p.Draw_Order();
+  p.CmdLabel_Click(5);
+  const int top = p.picList->y();
+  ASSERT_LT(top, 0);
+  p.Set_Delete_Click(0);
+  p.Set_Delete_Click(0);
+  EXPECT_EQ(p.picList->height(), p.picBack->height());
+  EXPECT_EQ(p.picList->y(), top);
+  p.Set_Delete_Click(0);
+  EXPECT_EQ(p.picList->y(), 0);
+}
+
+TEST_P(PickerTest, TileTouchOpensTheDialogOfTheMenuAndScrollsToTheNewLine) {
+  FillCatalogue();
+  MenuSelectWindow& p = Opened(GetParam(), CartOf(5));
+  clock_.ticks += 10000;
+  p.picMenu_Click(1);
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].m_SRL, "101");
+  EXPECT_EQ(dialogs_.calls[0].m_메뉴IDX, "1");
+  EXPECT_TRUE(dialogs_.calls[0].withOptions);
+  EXPECT_TRUE(dialogs_.timerWasOff);
+  EXPECT_TRUE(p.Timer3.isActive());
+  EXPECT_EQ(Remaining(p.m_CloseTick, TickCount()), 30000);
+  EXPECT_TRUE(p.picShadow->isHidden());
+  EXPECT_TRUE(p.m_SELECTED.endsWith(QStringLiteral("◈◈◈새메뉴◈1◈1◈2000◈2000")));
+  EXPECT_EQ(p.picList->y(), p.picBack->height() - p.picList->height());
+  p.picMenu[0]->메뉴이름->clicked();  // a touch on the tile's name counts too
+  EXPECT_EQ(dialogs_.calls.size(), 2u);
+  EXPECT_FALSE(dialogs_.calls[1].withOptions);
+}
+
+TEST_P(PickerTest, TileTouchRefusesAFullCartAndAnUnknownMenu) {
+  FillCatalogue();
+  const int rows = GetParam() ? 25 : 20;
+  MenuSelectWindow& p = Opened(GetParam(), CartOf(rows));
+  p.picMenu_Click(0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, "메뉴 갯수 한계만큼 주문되었습니다!");
+  p.m_SELECTED = CartOf(rows - 1);
+  p.Draw_Order();
+  m_MenuTable = {};
+  p.picMenu_Click(0);
+  ASSERT_EQ(boxes_.boxes.size(), 2u);
+  EXPECT_EQ(boxes_.boxes[1].text, "메뉴 오류입니다!\r\n\r\n프로그램 종료 후 다시 시작하세요");
+  EXPECT_TRUE(boxes_.boxes[1].critical);
+  EXPECT_TRUE(dialogs_.calls.empty());
+  EXPECT_TRUE(p.picMenu[0]->isEnabled());
+}
+
+TEST_P(PickerTest, TilesShowTheMenuPictureOrThePlaceholder) {
+  FillCatalogue();
+  QDir().mkpath(G.m_MenuImagePath);
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QDir(G.m_MenuImagePath).filePath("100.png")));
+  G.m_DisplayMenus[4 + 9] = "../100";  // a code that would leave the folder
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  EXPECT_EQ(p.picMenu[0]->메뉴사진->picture().toImage().pixelColor(60, 35), QColor(Qt::red));
+  EXPECT_EQ(p.picMenu[1]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
+}
+
+TEST_P(PickerTest, ScreenshotWithSkins) {
+  CopySkins();
+  FillCatalogue();
+  MenuSelectWindow& p =
+      Opened(GetParam(), QStringLiteral("김치찌개◈1◈2◈8000◈16000◈◈◈돈까스◈1◈1◈9500◈9500◈◈소스◈데미글라스◈0◈◈◈콜라◈1◈1◈2000◈2000"));
+  p.Timer3_Timer();
+  const QString path = SaveScreenshot(p, GetParam() ? "menu_picker_wide" : "menu_picker_narrow");
+  EXPECT_TRUE(QFile::exists(path));
+}
+
+class PickerDumpTest : public test::WindowTest {};
+TEST_F(PickerDumpTest, OneBlockPerTileAndRowInTheFileOfTheSecond) {
+  G.m_DeveloperMode = true;
+  MenuSelectWindow p(true);
+  EXPECT_FALSE(p.lbl컨트롤정보->isHidden());
+  p.lbl컨트롤정보_Click();
+  const QString text = FromAnsi(FileBytes("CtlInfo_240305-090507.txt"));
+  EXPECT_TRUE(text.contains("With picMenu(24)\r\n\t.Left = 627\r\n\t.Top = 739\r\n\t.Width = 132\r\n\t.Height = 141\r\nEnd With"))
+      << text.left(400).toStdString();
+  EXPECT_TRUE(text.contains("With SetNum_Frame(24)"));
+  EXPECT_TRUE(text.contains("With 주문금액\r\n"));
+}
+
+// A whole visit against the local store service.
+class PickerVisit : public test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    G.m_Sep = G.m_CartSep = QStringLiteral("◈");
+    G.m_SkinPath = PathOf("skin2");
+    G.m_MenuImagePath = PathOf("menu_img");
+  }
+};
+
+TEST_F(PickerVisit, FirstActivationLoadsTheCatalogueLaterOnesOnlyLog) {
+  MenuSelectWindow p(false);
+  p.m_FirstActivated = true;
+  p.m_SELECTED = CartOf(2);
+  p.show();
+  p.Form_Activate();
+  EXPECT_FALSE(p.m_FirstActivated);
+  EXPECT_TRUE(p.isEnabled());
+  EXPECT_TRUE(p.Timer3.isActive());
+  ASSERT_FALSE(G.m_Categories.isEmpty());
+  EXPECT_EQ(p.m_Category, G.m_Categories[0]);
+  EXPECT_EQ(p.대분류[0]->caption(), G.m_Categories[0]);
+  EXPECT_FALSE(p.picMenu[0]->isHidden());
+  EXPECT_GT(m_MenuTable.RowCount(), 0);
+  EXPECT_EQ(p.주문수->caption(), "2");
+  const QStringList http = LogLines("_WinHttp");
+  const QString request = QStringLiteral("menuloading3() ... ") + G.m_BaseURL + "/shop/menuloading3.php?ID=" +
+                          G.m_LoginID + "&PassWord=********&checktypes=";
+  EXPECT_TRUE(http.contains(request)) << http.join("\n").toStdString();
+  EXPECT_TRUE(http.contains("menuloading3() ... ResponseStr:"));
+  EXPECT_FALSE(LogText("_WinHttp").contains(G.m_LoginPassword + "&"));
+  p.Form_Activate();
+  const QStringList general = LogLines();
+  EXPECT_TRUE(general.contains("  [MenuSelectMain→Form_Activate] Enter"));
+  EXPECT_TRUE(general.contains("  [MenuSelectMain→Form_Activate] Quit"));
+}
+
+TEST_F(PickerVisit, NoCatalogueEverLeavesTabsBlankAndTheGuestCanOnlyLeave) {
+  G.m_BaseURL = RefusedBaseUrl();
+  SetHttpTimeouts({200, 200, 200, 200});
+  MenuSelectWindow p(false);
+  p.m_FirstActivated = true;
+  p.show();
+  p.Form_Activate();
+  EXPECT_TRUE(G.m_Categories.isEmpty());
+  for (Panel3D* t : p.대분류) EXPECT_TRUE(t->caption().isEmpty());
+  for (MenuTile* t : p.picMenu) EXPECT_TRUE(t->isHidden());
+  EXPECT_TRUE(p.Timer3.isActive());
+  EXPECT_TRUE(p.isEnabled());
+}
+
+}  // namespace
+}  // namespace kiosk
+
+namespace kiosk {
+namespace {
+
+TEST_F(PickerVisit, TheModalShowingStartsTheVisitAndReturnsWhenThePickerHides) {
+  G.m_OrderCart = CartOf(1);
+  auto owner = std::make_unique<MenuSelectWindow>(false);
+  MenuPicker& picker = *owner;  // as the main window sees it
+  picker.m_FirstActivated = true;
+  picker.m_SELECTED = G.m_OrderCart + QStringLiteral("◈◈◈") + CartOf(1);
+  QTimer::singleShot(600, owner.get(), [&] { owner->CmdLabel_Click(7); });
+  picker.ShowModal();
+  EXPECT_FALSE(owner->isVisible());
+  EXPECT_FALSE(picker.m_FirstActivated);  // the visit started
+  EXPECT_TRUE(G.m_OrderSelected);
+  EXPECT_EQ(G.m_OrderCart, picker.m_SELECTED);
+}
+
+}  // namespace
+}  // namespace kiosk

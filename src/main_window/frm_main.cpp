@@ -146,6 +146,7 @@ MainWindow::MainWindow(const std::function<void(MainWindow&)>& attach) : layout_
   QObject::connect(&Timer_Closer, &QTimer::timeout, this, [this] { Timer_Closer_Timer(); });
   QObject::connect(&blink_, &QTimer::timeout, this, [this] { BlinkTick(); });
   BuildControls();
+  WireStaffCorners();
   OrderPanelControls order;
   order.picBack = picBack;
   order.picList = picList;

@@ -164,6 +164,24 @@ class MainWindow : public FormBase {
   std::function<void()> onCloserTick;
   bool Load_Setting();
   bool Load_매장운영시간();
+
+  // --- Staff corners and auxiliary commands -------------------------------
+  // Settings (index other than 0) behind the PIN pad; index 0 does nothing.
+  void lblConfig_Click(int Index);
+  void picLogo_Click();
+  // 0, 1: end the program behind the PIN pad; 2: hide the closed screen
+  // (only while the opening-hours gate is on); 3: hide the notice screen.
+  void lblTerminate_Click(int Index);
+  // The menu picker of the layout, opened again from the order panel.
+  void lbl메뉴추가_Click();
+  // The privacy and terms pages in the system browser.
+  void lbl개인정보_Click();
+  void lbl이용약관_Click();
+  void opt합셕_MouseDown(int Index);
+  void opt합셕_MouseUp(int Index);
+  // The dimmed backdrop around modal windows (1080 x 960 layout only).
+  void ShowBackdrop();
+  void HideBackdrop();
   void Timer_Refresh_Timer();
   void Timer_Closer_Timer();
 
@@ -173,6 +191,7 @@ class MainWindow : public FormBase {
 
  private:
   void BuildControls();
+  void WireStaffCorners();
   void ApplyDesignLooks();
   // Step 8 of the reset: places and skins every screen for the layout.
   void ApplyLayout(const MainLayout& l);

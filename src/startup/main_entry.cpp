@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "admin/frm_setting.h"
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/log.h"
@@ -75,6 +76,7 @@ bool Main() {
 void DestroyAllForms() {
   DestroyLoginForm();
   DestroyMainForm();
+  UnloadSettingsWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -36,6 +36,7 @@
 #include "startup/main_entry.h"
 #include "store_service.h"
 #include "support/pty_pair.h"
+#include "support/store_fixture.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -46,19 +47,7 @@ const QString kRegister = QString::fromUtf16(페이지::QuandrelP);
 const QString kCart = S("김치찌개◈1◈2◈10000◈20000◈◈맵기◈매운맛◈0◈◈추가◈공기밥◈1000◈◈◈사이다◈1◈1◈2000◈2000");
 const QString kDigits = S("12345678");  // after the keypad's "010"
 
-const store::TestPki& Pki() {
-  static QTemporaryDir dir;
-  static std::optional<store::TestPki> pki;
-  if (!pki) {
-    QString error;
-    pki = store::MakeTestPki(dir.path(), &error);
-    if (!pki) {
-      ADD_FAILURE() << "test CA: " << error.toStdString();
-      pki = store::TestPki{};
-    }
-  }
-  return *pki;
-}
+const store::TestPki& Pki() { return test::StoreTest::Pki(); }
 
 class Picker final : public MenuPicker {
  public:

@@ -21,6 +21,7 @@
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/store_fixture.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -28,20 +29,7 @@ namespace {
 
 const QString kLogins = QStringLiteral("/program/logins.php");
 
-// The test CA and certificates, made once for this binary.
-const store::TestPki& Pki() {
-  static QTemporaryDir dir;
-  static std::optional<store::TestPki> pki;
-  if (!pki) {
-    QString error;
-    pki = store::MakeTestPki(dir.path(), &error);
-    if (!pki) {
-      ADD_FAILURE() << "test CA: " << error.toStdString();
-      pki = store::TestPki{};
-    }
-  }
-  return *pki;
-}
+const store::TestPki& Pki() { return test::StoreTest::Pki(); }
 
 // The login window against the local store service over HTTPS with the test CA.
 class LoginTest : public test::WindowTest {

@@ -10,14 +10,15 @@ namespace kiosk::test {
 // HTTPS with a test CA made once per test binary), the demo store loaded,
 // install.ini pointing at it and the login values of the demo account set.
 class StoreTest : public KioskTest {
+ public:
+  // The CA and certificates of this test binary, made on first use.
+  static const store::TestPki& Pki();
+
  protected:
   void SetUp() override;
   void TearDown() override;
 
   store::StoreService& Service() { return *service_; }
-  // The CA and certificates of this test binary.
-  static const store::TestPki& Pki();
-
   // install.ini [Server] keys; an empty value leaves the key out.
   void WriteInstallation(const QString& baseUrl, const QString& httpBaseUrl, const QString& caFile,
                          const QString& allowFallback = QString(), const QString& charset = QString());

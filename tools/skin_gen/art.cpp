@@ -28,6 +28,7 @@ Registry AllPictures() {
   Registry all;
   AddLoginPictures(all);
   AddMainWindowPictures(all);
+  AddAdminPictures(all);
   AddMenuPickerPictures(all);
   std::sort(all.begin(), all.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
   return all;

@@ -21,6 +21,7 @@ using Registry = std::vector<Picture>;
 
 void AddLoginPictures(Registry& pictures);
 void AddMainWindowPictures(Registry& pictures);
+void AddAdminPictures(Registry& pictures);
 void AddMenuPickerPictures(Registry& pictures);
 
 // Every picture of the set, in file-name order.

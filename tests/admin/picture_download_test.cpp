@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "admin/picture_download.h"
+#include "common/state.h"
+#include "menu/menu_table.h"
+#include "support/store_fixture.h"
+
+namespace kiosk {
+namespace {
+
+class PictureDownloadTest : public test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    G.m_StoreNo = Service().Data().storeNo;
+    G.m_MenuImagePath = PathOf(QStringLiteral("menu_img"));
+    QDir().mkpath(G.m_MenuImagePath);
+    m_MenuTable.rows.clear();
+  }
+  void TearDown() override {
+    m_MenuTable.rows.clear();
+    StoreTest::TearDown();
+  }
+  void AddRow(const QString& code, const QString& title, const QString& category) {
+    MenuRow row;
+    row[메뉴열::num] = code;
+    row[메뉴열::title] = title;
+    row[메뉴열::category] = category;
+    m_MenuTable.rows.push_back(row);
+  }
+  QString Picture(const QString& name) const { return QDir(G.m_MenuImagePath).filePath(name); }
+  std::vector<QString> Paths() {
+    std::vector<QString> out;
+    for (const auto& r : Service().Requests()) out.push_back(r.method + QStringLiteral(" ") + r.path);
+    return out;
+  }
+  QString Svc() const { return G.m_BaseURL; }
+};
+
+TEST_F(PictureDownloadTest, FetchesTheLogoAndEveryMenuPictureTheServiceHolds) {
+  const std::vector<store::MenuItem> menus = Service().Data().menus;
+  ASSERT_GE(menus.size(), 2u);
+  Service().UpdateData([](store::StoreData& d) { d.menus[1].picture = false; });
+  AddRow(menus[0].num, QStringLiteral("칼국수"), QStringLiteral("면"));
+  AddRow(menus[1].num, QStringLiteral("만두"), QStringLiteral("분식"));
+  AddRow(QString(), QString(), QString());  // a row left empty
+  int shown = 0, hidden = 0;
+  DownloadServerPictures({[&] { ++shown; }, [&] { ++hidden; }});
+
+  EXPECT_TRUE(QFile::exists(Picture(QStringLiteral("logo.png"))));
+  EXPECT_TRUE(QFile::exists(Picture(menus[0].num + QStringLiteral(".png"))));
+  EXPECT_FALSE(QFile::exists(Picture(menus[1].num + QStringLiteral(".png"))));
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(hidden, 4);
+
+  const std::vector<QString> expected = {
+      QStringLiteral("POST /logoexistCheck.php"),
+      QStringLiteral("GET /logoimag/logo") + G.m_StoreNo + QStringLiteral("_1.png"),
+      QStringLiteral("POST /menuexistCheck.php"),
+      QStringLiteral("GET /menuimag/") + menus[0].num + QStringLiteral(".png"),
+      QStringLiteral("POST /menuexistCheck.php"),
+      QStringLiteral("POST /menuexistCheck.php"),
+  };
+  EXPECT_EQ(Paths(), expected);
+  const auto checks = Service().RequestsFor(QStringLiteral("/logoexistCheck.php"));
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].text, QStringLiteral("ID=") + G.m_LoginID + QStringLiteral("&PassWord=") +
+                                G.m_LoginPassword + QStringLiteral("&logonum=") + G.m_StoreNo);
+  EXPECT_TRUE(Service().RequestsFor(QStringLiteral("/menuexistCheck.php")).back().text.endsWith(u"&menunum=0"));
+
+  const QStringList log = LogLines();
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 성공: ") + Svc() + QStringLiteral("/logoimag/logo") +
+                           G.m_StoreNo + QStringLiteral("_1.png")));
+  EXPECT_TRUE(log.contains(QStringLiteral("면→칼국수")));
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 성공: ") + Svc() + QStringLiteral("/menuimag/") +
+                           menus[0].num + QStringLiteral(".png")));
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에 이미지 없음: ") + menus[1].num));
+  EXPECT_TRUE(log.contains(QStringLiteral("→")));
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에 이미지 없음: ")));
+  // The password never reaches the request log.
+  EXPECT_FALSE(LogText(QStringLiteral("_WinHttp_3")).contains(G.m_LoginPassword));
+  EXPECT_TRUE(LogText(QStringLiteral("_WinHttp_3")).contains(QStringLiteral("MenuExistCheck() ... ResponseStr:")));
+}
+
+TEST_F(PictureDownloadTest, LeadingZerosStayInTheAddressAndTheFileName) {
+  Service().UpdateData([](store::StoreData& d) { d.menus[0].num = QStringLiteral("007"); });
+  AddRow(QStringLiteral("007"), QStringLiteral("비빔밥"), QStringLiteral("밥"));
+  DownloadServerPictures();
+  const auto checks = Service().RequestsFor(QStringLiteral("/menuexistCheck.php"));
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(checks[0].text.endsWith(u"&menunum=7"));
+  EXPECT_EQ(Service().RequestsFor(QStringLiteral("/menuimag/007.png")).size(), 1u);
+  EXPECT_TRUE(QFile::exists(Picture(QStringLiteral("007.png"))));
+}
+
+TEST_F(PictureDownloadTest, ANewSmallerPictureReplacesTheWholeFile) {
+  const QString code = Service().Data().menus[0].num;
+  WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), QByteArray(300000, 'x'));
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  DownloadServerPictures();
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")),
+            store::DrawPicture(code, 200, 150));
+}
+
+TEST_F(PictureDownloadTest, CategoryWithoutClassIsPassedOverAndAnEmptyCatalogueAsksOnlyForTheLogo) {
+  AddRow(Service().Data().menus[0].num, QStringLiteral("숨김"), QStringLiteral("분류없음"));
+  DownloadServerPictures();
+  EXPECT_EQ(Paths().size(), 2u);  // logo check and fetch
+  EXPECT_FALSE(LogText().contains(QStringLiteral("숨김")));
+}
+
+TEST_F(PictureDownloadTest, AStoreNumberThatIsNoNumberIsCheckedAsZero) {
+  G.m_StoreNo = QStringLiteral("abc");
+  DownloadServerPictures();
+  const auto checks = Service().RequestsFor(QStringLiteral("/logoexistCheck.php"));
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(checks[0].text.endsWith(u"&logonum=0"));
+  EXPECT_TRUE(LogLines().contains(QStringLiteral("서버에 로고 없음: abc")));
+  EXPECT_FALSE(QFile::exists(Picture(QStringLiteral("logo.png"))));
+}
+
+TEST_F(PictureDownloadTest, AFailedFetchKeepsTheOldPicture) {
+  const QString code = Service().Data().menus[0].num;
+  const QString path = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
+  WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  for (const bool drop : {false, true}) {
+    Service().ClearFaults();
+    if (drop)
+      Service().Drop(path);
+    else
+      Service().Fail500(path, QStringLiteral("<h1>oops</h1>"));
+    DownloadServerPictures();
+    EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), QByteArray("old"));
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() + path));
+  }
+  EXPECT_TRUE(LogText().contains(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=2")));
+}
+
+TEST_F(PictureDownloadTest, ACodeThatIsNoPlainFileNameIsNeitherFetchedNorWritten) {
+  Service().OverrideReply(QStringLiteral("/menuexistCheck.php"), QStringLiteral("있음"));
+  for (const QString& code : {QStringLiteral("../evil"), QStringLiteral("..\\evil"), QStringLiteral("a:b"),
+                             QStringLiteral(".x"), QStringLiteral("5?x=1")})
+    AddRow(code, QStringLiteral("이상한 코드"), QStringLiteral("면"));
+  DownloadServerPictures();
+  for (const auto& r : Service().Requests()) EXPECT_FALSE(r.path.startsWith(u"/menuimag/")) << r.path.toStdString();
+  EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("evil.png"))));
+  EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files), QStringList{QStringLiteral("logo.png")});
+  EXPECT_TRUE(LogLines().contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() +
+                                  QStringLiteral("/menuimag/../evil.png")));
+}
+
+TEST_F(PictureDownloadTest, AnUnreachableServiceMeansNoPicture) {
+  G.m_BaseURL = RefusedBaseUrl();
+  AddRow(QStringLiteral("1"), QStringLiteral("칼국수"), QStringLiteral("면"));
+  DownloadServerPictures();
+  const QStringList log = LogLines();
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에 로고 없음: ") + G.m_StoreNo));
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에 이미지 없음: 1")));
+}
+
+}  // namespace
+}  // namespace kiosk

@@ -17,6 +17,7 @@
 #include "common/store_pages.h"
 #include "common/widgets/fonts.h"
 #include "common/widgets/pictures.h"
+#include "main_window/frm_main.h"
 #include "menu/item_dialog_opener.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_table.h"
@@ -209,7 +210,11 @@ MenuSelectWindow::~MenuSelectWindow() {
 void MenuSelectWindow::BuildControls() {
   // 1. Size and place over the main window.
   setFixedSize(L.width, L.height);
-  if (parentWidget() == nullptr && G.m_UseDualMonitor) move(G.m_LeftO, G.m_TopO);
+  // The picker covers the main window exactly, wherever that was placed.
+  if (parentWidget() == nullptr) {
+    if (MainFormLoaded()) move(MainForm().pos());
+    else if (G.m_UseDualMonitor) move(G.m_LeftO, G.m_TopO);
+  }
   const QSize tab(L.tabWidth, kTabHeight);
   imgList = {PickerTabPicture(tab, false), PickerTabPicture(tab, true), PickerPlaceholderPicture()};
 

@@ -7,6 +7,7 @@
 #include "printing/print_slots.h"
 #include "printing/reception_ticket.h"
 #include "receipt_bytes.h"
+#include "startup/startup_settings.h"
 #include "support/test_support.h"
 
 namespace kiosk {
@@ -150,12 +151,7 @@ class OrderSheetQueue : public test::KioskTest {
  protected:
   void SetUp() override {
     KioskTest::SetUp();
-    const PrinterCodes esc = test::EscPosCodes();
-    G.m_EscInit = esc.init;
-    G.m_EscBig = esc.big;
-    G.m_EscTall = esc.tall;
-    G.m_EscNormal = esc.normal;
-    G.m_EscCut = esc.cut;
+    BuildPrinterStrings();  // the strings the program starts with
     G.m_CartSep = QStringLiteral("◈");
     G.m_PrintSlotName = {QStringLiteral("주방"), QString(), QStringLiteral("바"), QString()};
     m_MenuTable = Catalogue();

@@ -8,6 +8,7 @@
 #include "printing/receipt_lines.h"
 #include "printing/reception_ticket.h"
 #include "receipt_bytes.h"
+#include "startup/startup_settings.h"
 #include "support/test_support.h"
 
 namespace kiosk {
@@ -174,12 +175,7 @@ class TicketQueue : public test::KioskTest {
  protected:
   void SetUp() override {
     KioskTest::SetUp();
-    const PrinterCodes esc = test::EscPosCodes();
-    G.m_EscInit = esc.init;
-    G.m_EscBig = esc.big;
-    G.m_EscTall = esc.tall;
-    G.m_EscNormal = esc.normal;
-    G.m_EscCut = esc.cut;
+    BuildPrinterStrings();  // the strings the program starts with
     G.m_CartSep = QStringLiteral("◈");
     window_.lblPhone0 = QStringLiteral("010-1234-5678");
   }

@@ -37,13 +37,8 @@ class LoginTest : public test::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     QString error;
-    auto data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
-    ASSERT_TRUE(data) << error.toStdString();
-    store::ServiceOptions options;
-    options.certFile = Pki().serverCert;
-    options.keyFile = Pki().serverKey;
-    service_ = std::make_unique<store::StoreService>(*data, options);
-    ASSERT_TRUE(service_->Start()) << service_->Error().toStdString();
+    service_ = test::StoreTest::StartDemoStore(&error);
+    ASSERT_TRUE(service_) << error.toStdString();
     Install(service_->HttpsBaseUrl(), service_->HttpBaseUrl(), Pki().caFile, QStringLiteral("0"));
   }
   void TearDown() override {

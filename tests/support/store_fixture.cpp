@@ -24,20 +24,29 @@ const store::TestPki& StoreTest::Pki() {
   return *pki;
 }
 
-void StoreTest::SetUp() {
-  KioskTest::SetUp();
-  QString error;
-  std::optional<store::StoreData> data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
-  ASSERT_TRUE(data) << error.toStdString();
+std::unique_ptr<store::StoreService> StoreTest::StartDemoStore(QString* error) {
+  std::optional<store::StoreData> data = store::LoadStoreData(store::DemoStoreDataFile(), error);
+  if (!data) return nullptr;
   store::ServiceOptions options;
   options.certFile = Pki().serverCert;
   options.keyFile = Pki().serverKey;
-  service_ = std::make_unique<store::StoreService>(*data, options);
-  ASSERT_TRUE(service_->Start()) << service_->Error().toStdString();
+  auto service = std::make_unique<store::StoreService>(*data, options);
+  if (!service->Start()) {
+    *error = service->Error();
+    return nullptr;
+  }
+  return service;
+}
+
+void StoreTest::SetUp() {
+  KioskTest::SetUp();
+  QString error;
+  service_ = StartDemoStore(&error);
+  ASSERT_TRUE(service_) << error.toStdString();
   WriteInstallation(service_->HttpsBaseUrl(), service_->HttpBaseUrl(), Pki().caFile);
   G.m_BaseURL = service_->HttpsBaseUrl();
-  G.m_LoginID = data->id;
-  G.m_LoginPassword = data->password;
+  G.m_LoginID = service_->Data().id;
+  G.m_LoginPassword = service_->Data().password;
 }
 
 void StoreTest::TearDown() {

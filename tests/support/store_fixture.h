@@ -13,6 +13,9 @@ class StoreTest : public KioskTest {
  public:
   // The CA and certificates of this test binary, made on first use.
   static const store::TestPki& Pki();
+  // The demo store started over HTTP and HTTPS with this binary's test
+  // certificate; nullptr (and the reason in error) when it cannot start.
+  static std::unique_ptr<store::StoreService> StartDemoStore(QString* error);
 
  protected:
   void SetUp() override;

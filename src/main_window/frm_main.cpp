@@ -95,8 +95,7 @@ QPixmap CrossPicture(const QSize& size) {
   return pic;
 }
 
-// The seating question's face: a framed card, so that where it lies over the
-// counter panels (1080 x 960) it reads as laid on top of them.
+// The seating question's face: a framed card on the screen's ground.
 QPixmap SeatingCard(const QSize& size, const QColor& ground) {
   QPixmap pic(size);
   pic.fill(ground);
@@ -217,9 +216,8 @@ void MainWindow::BuildControls() {
     lblTerminate[k] = new TouchLabel(picBackCMD[k]);
   }
 
-  // Party-size screen: the seating question lies over the counter panels
-  // (they share their place in the 1080 x 960 layout): once it is asked it
-  // is what the guest must answer.
+  // Party-size screen: the counter panels share one place; the seating
+  // question lies below them.
   PictureBox* party = picFrame[2];
   lbl고객수T = new TouchLabel(party);
   lblPhone[1] = new Panel3D(party);

@@ -142,7 +142,9 @@ struct MainLayout {
   std::array<Geo, 2> opt합셕;
   Geo lbl합석;
   std::array<Geo, kCounterButtonCount> CMD3;  // inside their counter panel
-  int submitTopWithSeating, submitTopWithoutSeating;  // 0 = the button never moves
+  // The submit button's Top while the seating question shows below the
+  // counters, and without it.
+  int submitTopWithSeating, submitTopWithoutSeating;
 
   // Completion overlay.
   Geo picFrame3, lblWaitTitle, lblWaitSCM, BTN3_1, lblCount;

@@ -13,7 +13,7 @@ namespace kiosk {
 struct ReceptionReply {
   std::optional<QString> count;       // waiting teams, "분" removed
   QString minutes = QStringLiteral("0");  // expected wait; "0" without the time tag
-  std::optional<int32_t> personTypes; // counter panel to show; m_PersonTypes 0 when missing
+  int32_t personTypes = 0;            // counter panel to show; 0 (the total) when missing
   std::optional<bool> askPartySize;   // waitnotpersonuseYN not exactly "Y"
   QString waitMenu;                   // "Y": the pre-order road
   int32_t waitTableCount = 0;

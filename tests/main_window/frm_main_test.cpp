@@ -107,7 +107,7 @@ TEST_P(Construction, StacksTheOverlaysAsTheLayoutSays) {
     EXPECT_GT(StackIndex(m.picFrame[size_t(i)]), StackIndex(m.picFrameMenu));
     EXPECT_GT(StackIndex(m.picFrame[size_t(i)]), StackIndex(m.picFrame[2]));
   }
-  // The seating question over the counters it covers; the links over the
+  // The seating question over the counter panels; the links over the
   // number display; the cover over the expected minutes.
   for (int k = 0; k < 3; ++k) EXPECT_GT(StackIndex(m.picFrame2[3]), StackIndex(m.picFrame2[size_t(k)]));
   EXPECT_GT(StackIndex(m.lbl개인정보), StackIndex(m.lblPhone[0]));

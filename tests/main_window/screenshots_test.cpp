@@ -130,7 +130,7 @@ TEST_P(Screens, EveryScreen) {
   Shot(QStringLiteral("06_party_men_women"));
   // The seating question, once the party reaches the threshold.
   w->picFrame2[3]->show();
-  if (w->CurrentLayout().submitTopWithSeating > 0) w->BTN3[0]->move(w->BTN3[0]->x(), w->CurrentLayout().submitTopWithSeating);
+  w->BTN3[0]->move(w->BTN3[0]->x(), w->CurrentLayout().submitTopWithSeating);
   Shot(QStringLiteral("07_party_seating"));
 
   Reset();

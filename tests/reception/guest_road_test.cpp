@@ -245,34 +245,54 @@ TEST_F(RoadTest, CountersStayWithinRangeAndDoubleTapsCount) {
 }
 
 TEST_F(RoadTest, SeatingQuestionFollowsTheThresholdAndMovesSubmit) {
-  Make(0);
-  ASSERT_TRUE(G.m_AskTableShare);
-  ASSERT_EQ(w->m_WaitTableCount, 4);
-  w->picFrame[0]->hide();
-  w->picFrame[2]->show();
   struct Row {
     int tap;
     bool asked;
-    int top;
   };
   // Adults + and children +: totals 1, 2, 3, 4 and back to 3.
-  const Row rows[] = {{10, false, 500}, {13, false, 500}, {10, false, 500}, {13, true, 635}, {12, false, 500}};
-  for (const Row& r : rows) {
-    Tap(w->CMD3[size_t(r.tap)]);
-    EXPECT_EQ(Shown(w->picFrame2[3]), r.asked) << r.tap;
-    EXPECT_EQ(w->BTN3[0]->y(), r.top);
-    EXPECT_EQ(w->m_Btn3Rest[1][0], r.top);
+  const Row rows[] = {{10, false}, {13, false}, {10, false}, {13, true}, {12, false}};
+  struct Tops {
+    int screenSize, without, with;
+  };
+  for (const Tops& t : {Tops{0, 500, 635}, Tops{1, 715, 795}}) {
+    SCOPED_TRACE(t.screenSize);
+    Make(t.screenSize);
+    ASSERT_TRUE(G.m_AskTableShare);
+    ASSERT_EQ(w->m_WaitTableCount, 4);
+    w->picFrame[0]->hide();
+    w->picFrame[2]->show();
+    for (const Row& r : rows) {
+      Tap(w->CMD3[size_t(r.tap)]);
+      EXPECT_EQ(Shown(w->picFrame2[3]), r.asked) << r.tap;
+      const int top = r.asked ? t.with : t.without;
+      EXPECT_EQ(w->BTN3[0]->y(), top);
+      EXPECT_EQ(w->m_Btn3Rest[1][0], top);
+    }
   }
 }
 
-TEST_F(RoadTest, WideLayoutNeverMovesSubmit) {
-  Make(1);
-  w->picFrame[0]->hide();
-  w->picFrame[2]->show();
-  const int top = w->BTN3[0]->y();
-  for (int i = 0; i < 4; ++i) Tap(w->CMD3[10]);
-  EXPECT_TRUE(Shown(w->picFrame2[3]));
-  EXPECT_EQ(w->BTN3[0]->y(), top);
+// A reply without persontypes asks for the total.
+TEST_F(RoadTest, ReplyWithoutPersonTypesShowsTheTotalCounter) {
+  Service().UpdateData([](store::StoreData& d) {
+    d.reception.erase(S("persontypes"));
+    d.reception[S("WaitMenu")] = S("N");
+  });
+  Make();
+  EXPECT_EQ(w->m_PersonTypes, 0);
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[13]);
+  ASSERT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_TRUE(Shown(w->picFrame2[0]));
+  EXPECT_FALSE(Shown(w->picFrame2[1]));
+  EXPECT_FALSE(Shown(w->picFrame2[2]));
+  Tap(w->CMD3[1]);
+  Tap(w->CMD3[1]);
+  EXPECT_EQ(w->CMD3[2]->caption(), S("2"));
+  Tap(w->BTN3[0]);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  ASSERT_EQ(Service().Registrations().size(), 1u);
+  EXPECT_EQ(Service().Registrations()[0].personcount, S("<persontype>0</persontype><totalcount>2</totalcount>"));
 }
 
 TEST_F(RoadTest, SubmitWithoutGuestsWarnsAndSendsNothing) {

@@ -30,7 +30,7 @@ TEST_F(Polls, MissingTagsGiveTheirOwnDefaults) {
   const ReceptionReply r = ReadReceptionReply(u"");
   EXPECT_FALSE(r.count);
   EXPECT_EQ(r.minutes, S("0"));
-  EXPECT_FALSE(r.personTypes);
+  EXPECT_EQ(r.personTypes, 0);  // the total
   EXPECT_FALSE(r.askPartySize);  // kept
   EXPECT_EQ(r.waitMenu, S(""));
   EXPECT_EQ(r.waitTableCount, 0);

@@ -57,7 +57,8 @@ struct RefreshGate {
   std::optional<bool> notice;  // show or hide the notice screen
   bool reset = false;          // Init_Form(False), which shows the closed screen
 };
-// A guest on the party-size or completion screen (2, 3) is left alone.
+// With the gate on, the hours cover any screen but the completion screen
+// (3); with it off, only the start screen and the keypad (0, 1) are reset.
 RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, bool withinHours, bool closedVisible,
                              int currentScreen);
 

@@ -558,6 +558,77 @@ TEST_F(RoadTest, GateOnFollowsTheHoursAndTheNotice) {
   EXPECT_TRUE(Shown(w->picFrame[4]));
 }
 
+// Closing time comes while a guest stands at the party-size screen: the
+// closed screen comes over it; the counts, the counter panel and the
+// settings the guest counts by stay as they were.
+TEST_F(RoadTest, ClosingHoursCoverThePartySizeScreen) {
+  Service().UpdateData([](store::StoreData& d) {
+    d.openTime = S("10");
+    d.closeTime = S("21");
+    d.closeMinute = S("30");
+  });
+  clock_.now.setTime(QTime(21, 20));
+  Make();
+  ASSERT_FALSE(Shown(w->picFrame[4]));
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Picker().onShow = [](test::FakePicker&) {
+    G.m_OrderCart = S("김치찌개◈1◈1◈9000◈9000");
+    G.m_OrderSelected = true;
+  };
+  Tap(w->BTN2[14]);
+  ASSERT_EQ(w->m_CurrentScreen, 2);
+  Tap(w->CMD3[10]);
+  Service().UpdateData([](store::StoreData& d) {
+    d.reception[S("persontypes")] = S("1");
+    d.reception[S("WaitTableCount")] = S("1");
+  });
+  clock_.now.setTime(QTime(21, 31));
+  w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+  EXPECT_EQ(w->lb영업시간->caption(), S("영업시간 : 10:00 ~ 21:30"));
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_EQ(w->m_PersonTypes, 2);
+  EXPECT_EQ(w->m_WaitTableCount, 4);
+  EXPECT_FALSE(Shown(w->picFrame2[1]));
+  EXPECT_EQ(w->CMD3[11]->caption(), S("1"));
+  // A tap where the submit button lies reaches the closed screen.
+  Service().ClearRequests();
+  Tap(w->BTN3[0]);
+  Tap(w->CMD3[10]);
+  EXPECT_TRUE(Service().Registrations().empty());
+  EXPECT_EQ(w->CMD3[11]->caption(), S("1"));
+  // The next morning the closed screen goes again.
+  clock_.now = clock_.now.addDays(1);
+  clock_.now.setTime(QTime(10, 0));
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4]));
+  EXPECT_TRUE(Shown(w->picFrame[2]));
+}
+
+// The completion screen stays up after closing time: its countdown ends
+// within seconds with a reset, which closes.
+TEST_F(SubmitTest, ClosingHoursWaitForTheCompletionCountdown) {
+  Service().UpdateData([](store::StoreData& d) {
+    d.openTime = S("10");
+    d.closeTime = S("21");
+    d.closeMinute = S("30");
+  });
+  clock_.now.setTime(QTime(21, 29));
+  Make();
+  Register();
+  ASSERT_EQ(w->m_CurrentScreen, 3);
+  w->Timer_Closer.stop();
+  clock_.now.setTime(QTime(21, 31));
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4]));
+  EXPECT_TRUE(Shown(w->picFrame[3]));
+  w->m_CloseCountdown = 1;
+  w->Timer_Closer_Timer();
+  EXPECT_EQ(w->m_CurrentScreen, 0);
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+}
+
 // The refresh leaves the completion screen as the guest sees it: its
 // message and countdown, and the settings the printing reads.
 TEST_F(SubmitTest, RefreshLeavesTheCompletionScreenAlone) {

@@ -187,13 +187,15 @@ void MainWindow::BuildControls() {
   }
   picFrameMenu->hide();
 
-  // Start screen.
+  // Start screen. The name panel and the logo lie over the staff corner:
+  // in the 1024 x 768 layout they reach over its lower edge, below its hot
+  // spots.
   PictureBox* start = picFrame[0];
+  picBackCMD[0] = new PictureBox(start);
   ssp상호 = new Panel3D(start);
   ssp상호->setBevel(Panel3D::Bevel::None);
   imp상호 = new ImageBox(start);
   BTN[0] = new Panel3D(start);
-  picBackCMD[0] = new PictureBox(start);
   picLogo = new ImageBox(start);
 
   // Keypad screen: pictures under the display, keys, then the staff corner
@@ -646,7 +648,10 @@ bool MainWindow::Init_Form(bool bFull) {
       const QPixmap pic = Skin(f.file);
       switch (f.target) {
         case SkinTarget::Background: setBackgroundPicture(pic.toImage()); break;
-        case SkinTarget::StoreName2: ssp상호2->setPicture(pic); break;
+        case SkinTarget::StoreName2:
+          ssp상호2->setPicture(pic);
+          ssp상호2->setContentsMargins(0, kNameCard.greeting, 0, kNameCard.below);
+          break;
         case SkinTarget::Guidance: ssp안내멘트->setPicture(pic); break;
         case SkinTarget::PicLogo: picLogo->setPicture(pic); break;
         case SkinTarget::OrderPanel: picFrameMenu->setPicture(pic); break;

@@ -200,7 +200,8 @@ const MainLooks kLooks{
     // match the skin pictures.
     .privacyLink = {u"개인정보처리방침", F(글꼴::마포, 12), Rgb(0x7A, 0x6E, 0x64), kTransparent},
     .termsLink = {u"이용약관", F(글꼴::마포, 12), Rgb(0x7A, 0x6E, 0x64), kTransparent},
-    .guestAreaBack = Rgb(0xFB, 0xF8, 0xF4),
+    // White, as the start screen's corner and its white hot spot.
+    .guestAreaBack = Rgb(0xFF, 0xFF, 0xFF),
     .homeBack = Bgr(0xFFFFFF),
     .seatingBack = Rgb(231, 231, 231),
 };

@@ -558,15 +558,19 @@ TEST_F(RoadTest, GateOnFollowsTheHoursAndTheNotice) {
   EXPECT_TRUE(Shown(w->picFrame[4]));
 }
 
-// Closing time comes while a guest stands at the party-size screen: the
-// closed screen comes over it; the counts, the counter panel and the
-// settings the guest counts by stay as they were.
-TEST_F(RoadTest, ClosingHoursCoverThePartySizeScreen) {
-  Service().UpdateData([](store::StoreData& d) {
+void OpenFrom10To2130(store::StoreService& service) {
+  service.UpdateData([](store::StoreData& d) {
     d.openTime = S("10");
     d.closeTime = S("21");
     d.closeMinute = S("30");
   });
+}
+
+// Closing time comes while a guest stands at the party-size screen: the
+// closed screen comes over it; the counts, the counter panel and the
+// settings the guest counts by stay as they were.
+TEST_F(RoadTest, ClosingHoursCoverThePartySizeScreen) {
+  OpenFrom10To2130(Service());
   clock_.now.setTime(QTime(21, 20));
   Make();
   ASSERT_FALSE(Shown(w->picFrame[4]));
@@ -609,11 +613,7 @@ TEST_F(RoadTest, ClosingHoursCoverThePartySizeScreen) {
 // The completion screen stays up after closing time: its countdown ends
 // within seconds with a reset, which closes.
 TEST_F(SubmitTest, ClosingHoursWaitForTheCompletionCountdown) {
-  Service().UpdateData([](store::StoreData& d) {
-    d.openTime = S("10");
-    d.closeTime = S("21");
-    d.closeMinute = S("30");
-  });
+  OpenFrom10To2130(Service());
   clock_.now.setTime(QTime(21, 29));
   Make();
   Register();

@@ -1,6 +1,5 @@
 #include "platform/user_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/file_replace.h"
 
@@ -31,11 +31,13 @@ QString ValueOf(const QSettings& s, const QString& name) {
   return v.toString();
 }
 
-// Every key of the written file reads back as the writer holds it. The file
-// is read under a name of its own: QSettings caches what it wrote by name.
+// Every key of the written file reads back as the writer holds it. What is
+// on the disk is read under a name of its own: QSettings caches by name.
 bool ReadsBackAs(const QSettings& written, const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
   const QString other = path + QStringLiteral(".check");
-  if (::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) != 0) return false;
+  if (ReplaceFileContents(other, f.readAll(), 0600) != 0) return false;
   bool same;
   {
     const QSettings check(other, QSettings::IniFormat);

@@ -668,7 +668,7 @@ bool MainWindow::Init_Form(bool bFull) {
     if (G.m_UseLogo) {
       imp상호->setGeometry(ssp상호->geometry());
       const QString logo = QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"));
-      if (QFileInfo(logo).isFile()) LoadImageFit(logo, *imp상호);
+      LoadImageFitIfPicture(logo, *imp상호);  // a missing logo, or one that is no picture, keeps the picture
     }
     ssp예상대기시간_커버->setCaption(names.coverCaption);
   });

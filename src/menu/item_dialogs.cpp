@@ -137,12 +137,9 @@ void ItemDialogBase::FillPictureAndTexts() {
   Steps s = Quiet("Form_Activate", ErrorPolicy::Then::Continue);
   s(1, [&] {
     const QString name = MenuPictureName(Row()->at(메뉴열::num));
-    const QString path = name.isEmpty() ? QString() : QDir(G.m_MenuImagePath).filePath(name);
-    if (!path.isEmpty() && FileExists(path)) {
-      LoadImageStretch(path, *메뉴사진);
-    } else {
+    // A file that is missing or no picture shows the placeholder.
+    if (name.isEmpty() || !LoadImageStretchIfPicture(QDir(G.m_MenuImagePath).filePath(name), *메뉴사진))
       메뉴사진->setPicture(opener_.placeholder);
-    }
   });
   s(2, [&] {
     const MenuRow& r = *Row();

@@ -526,15 +526,12 @@ void MenuSelectWindow::Show_Menu(const QString& category, int direction) {
     tile->가격->setCaption(TilePriceText(cell(표시열::EntryPrice)));
     tile->가격->setProperty("tag", cell(표시열::EntryGroupCount));
     const QString file = MenuPictureName(tile->tag);
-    const QString path = file.isEmpty() ? QString() : pictures.filePath(file);
-    if (!path.isEmpty() && FileExists(path)) {
-      try {
-        LoadImageStretch(path, *tile->메뉴사진);
-      } catch (...) {
-        return;  // the tiles after it stay blank
-      }
-    } else {
-      tile->메뉴사진->setPicture(imgList[2]);
+    // A file that is missing or no picture shows the placeholder; the rest of the page still fills.
+    try {
+      if (file.isEmpty() || !LoadImageStretchIfPicture(pictures.filePath(file), *tile->메뉴사진))
+        tile->메뉴사진->setPicture(imgList[2]);
+    } catch (...) {
+      return;  // the tiles after it stay blank
     }
   }
   for (; t < L.tiles; ++t) picMenu[size_t(t)]->hide();

@@ -344,6 +344,23 @@ TEST_F(MainWindowLoad, LogoMissingKeepsThePicture) {
   EXPECT_TRUE(m.imp상호->picture().isNull());
 }
 
+// A logo file that is no picture counts as missing: every reset still runs to its end.
+TEST_F(MainWindowLoad, LogoThatCannotBeReadCountsAsMissing) {
+  G.m_UseLogo = true;
+  QDir().mkpath(G.m_MenuImagePath);
+  QFile f(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html>");
+  f.close();
+  QStringList sunk;
+  UtilLib::SetObserver([&](const QString& line) { sunk << line; });
+  MainWindow& m = Make();
+  EXPECT_TRUE(m.Init_Form(false));
+  EXPECT_TRUE(sunk.isEmpty()) << sunk.value(0).toStdString();
+  EXPECT_TRUE(m.imp상호->picture().isNull());
+  EXPECT_EQ(m.ssp예상대기시간_커버->caption(), G.m_StoreName);
+}
+
 TEST_F(MainWindowLoad, BlinkingStartButton) {
   G.m_BlinkButton = true;
   MainWindow& m = Make();

@@ -100,6 +100,19 @@ TEST_F(ItemDialogTest, MenuPictureIsDrawnWhenItsFileExists) {
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
 }
 
+TEST_F(ItemDialogTest, APictureFileThatCannotBeReadShowsThePlaceholder) {
+  QDir().mkpath(G.m_MenuImagePath);
+  QFile f(QDir(G.m_MenuImagePath).filePath(QStringLiteral("M8.png")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html>");
+  f.close();
+  auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M8"), QStringLiteral("a"), QStringLiteral("1")));
+  EXPECT_EQ(d->메뉴사진->picture().toImage(), placeholder_.toImage());
+  auto e = Open<OptionItemDialog>(Menu(QStringLiteral("M8"), QStringLiteral("b"), QStringLiteral("1"),
+                                       {Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})}));
+  EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
+}
+
 TEST_F(ItemDialogTest, QuantityStepsStayWithin1And99AndRestartTheDeadline) {
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M1"), QStringLiteral("떡"), QStringLiteral("300")));
   clock_.ticks += 10000;

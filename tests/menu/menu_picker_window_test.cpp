@@ -323,6 +323,35 @@ TEST_P(PickerTest, TilesShowTheMenuPictureOrThePlaceholder) {
   EXPECT_EQ(p.picMenu[1]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
 }
 
+// A picture file that is no picture shows the placeholder like a missing one,
+// and every later tile of the page is still filled.
+TEST_P(PickerTest, APictureThatCannotBeReadShowsThePlaceholderAndTheRestFill) {
+  FillCatalogue();
+  QDir().mkpath(G.m_MenuImagePath);
+  const QDir pictures(G.m_MenuImagePath);
+  QImage green(40, 20, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(pictures.filePath("104.png")));
+  for (const auto& [name, bytes] : {std::pair{"101.png", QByteArray("<html>")}, std::pair{"102.png", QByteArray()}}) {
+    QFile f(pictures.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  const int shown = std::min(int(p.picMenu.size()), 21);  // "식사" holds 21
+  for (int t = 0; t < shown; ++t) {
+    EXPECT_EQ(p.picMenu[size_t(t)]->tag, QString::number(100 + t)) << t;
+    EXPECT_TRUE(p.picMenu[size_t(t)]->isVisibleTo(&p)) << t;
+    EXPECT_EQ(p.picMenu[size_t(t)]->메뉴이름->caption(), QStringLiteral("메뉴 ") + QString::number(100 + t)) << t;
+  }
+  for (int t : {1, 2, 3}) EXPECT_EQ(p.picMenu[size_t(t)]->메뉴사진->picture().toImage(), p.imgList[2].toImage()) << t;
+  EXPECT_EQ(p.picMenu[4]->메뉴사진->picture().toImage().pixelColor(60, 35), QColor(Qt::green));
+  // A tile can be ordered from.
+  p.picMenu_Click(3);
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].m_SRL, "103");
+}
+
 TEST_P(PickerTest, ScreenshotWithSkins) {
   CopySkins();
   FillCatalogue();

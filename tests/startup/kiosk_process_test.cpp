@@ -12,11 +12,13 @@
 #include "common/installation.h"
 #include "common/state.h"
 #include "platform/codepage.h"
+#include "platform/program_folder.h"
 #include "platform/single_instance.h"
 #include "platform/user_settings.h"
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/tmpfs.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -41,15 +43,16 @@ class KioskProcessTest : public test::WindowTest {
     WindowTest::TearDown();
   }
 
-  void Start() {
+  void Start(const QString& folder = QString()) {
+    const QString program = folder.isEmpty() ? Folder() : folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("user")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder());
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     kiosk_.setProcessEnvironment(env);
-    kiosk_.setWorkingDirectory(Folder());
-    kiosk_.start(PathOf(QStringLiteral("kiosk")), {});
+    kiosk_.setWorkingDirectory(program);
+    kiosk_.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
     ASSERT_TRUE(kiosk_.waitForStarted(5000));
   }
 
@@ -98,6 +101,54 @@ TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   kiosk_.kill();
   ASSERT_TRUE(kiosk_.waitForFinished(5000));
   EXPECT_TRUE(AcquireInstanceLock());
+}
+
+// The program folder on a read-only filesystem (a tmpfs remounted read-only:
+// file modes do not stop root): no lock file can be made there, yet a second
+// start in the same folder is refused.
+TEST_F(KioskProcessTest, AReadOnlyProgramFolderStillRefusesASecondInstance) {
+  test::TmpfsMount disk;
+  const QString program = PathOf(QStringLiteral("readonly"));
+  if (const QString why = disk.Mount(program, int64_t(1) << 30); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  ASSERT_TRUE(QFile::copy(PathOf(QStringLiteral("kiosk")), QDir(program).filePath(QStringLiteral("kiosk"))));
+  ASSERT_TRUE(QFile::copy(PathOf(QStringLiteral("Dovrane.cfg")), QDir(program).filePath(QStringLiteral("Dovrane.cfg"))));
+  G.m_SkinPath = QDir(program).filePath(QStringLiteral("skin2"));
+  CopySkins();
+  ASSERT_TRUE(QDir(program).mkdir(QStringLiteral("menu_img")));
+  ASSERT_TRUE(disk.RemountReadOnly().isEmpty());
+
+  // The first start; it is up once it holds a lock (the kernel lists it).
+  Start(program);
+  const QByteArray keptRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Folder()));  // the runtime folder it was given
+  SetProgramFolder(program);
+  const QByteArray pid = " " + QByteArray::number(kiosk_.processId()) + " ";
+  auto holdsALock = [&] {
+    QFile locks(QStringLiteral("/proc/locks"));
+    return locks.open(QIODevice::ReadOnly) && locks.readAll().contains("FLOCK  ADVISORY  WRITE" + pid);
+  };
+  QElapsedTimer t;
+  t.start();
+  while (!holdsALock() && t.elapsed() < 15000 && kiosk_.state() == QProcess::Running) QThread::msleep(20);
+  EXPECT_TRUE(holdsALock()) << kiosk_.readAllStandardError().toStdString();
+
+  // The second start in the same folder is refused with the message.
+  ResetSharedState();
+  EXPECT_FALSE(Main());
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].critical);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("이미 실행중이어서 종료합니다!"));
+  EXPECT_EQ(ended_, std::vector<int>{0});
+  EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+  EXPECT_FALSE(QFile::exists(InstanceLockFile()));
+  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("kiosk-*.lock")}, QDir::Files).size(), 1);
+
+  kiosk_.kill();
+  ASSERT_TRUE(kiosk_.waitForFinished(5000));
+  EXPECT_TRUE(AcquireInstanceLock()) << "the lock ends with the first instance";
+  ReleaseInstanceLock();
+  if (hadRuntime) qputenv("XDG_RUNTIME_DIR", keptRuntime); else qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {

@@ -86,6 +86,7 @@ TEST_F(RoadTest, NumberCheckWarnsAndChangesNothing) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].warning);
   EXPECT_EQ(boxes_.boxes[0].text, S("휴대폰 번호가 아닙니다!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, w.get());
   EXPECT_EQ(Picker().shown, 0);
   EXPECT_EQ(w->m_CurrentScreen, 1);
   EXPECT_EQ(Tag(w->lblPhone[0]), S("0101234"));
@@ -284,6 +285,7 @@ TEST_F(RoadTest, SubmitWithoutGuestsWarnsAndSendsNothing) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].warning);
   EXPECT_EQ(boxes_.boxes[0].text, S("인원을 1명 이상 선택해주세요!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, w.get());
   EXPECT_TRUE(Paths().isEmpty());
   EXPECT_EQ(w->m_CurrentScreen, 2);
 }

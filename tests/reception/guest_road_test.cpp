@@ -453,6 +453,27 @@ TEST_F(RoadTest, RefreshSendsItsFourRequestsInOrder) {
   EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("21"));
 }
 
+// A waiting time beyond any number is no waiting time: never "inf" or "nan"
+// on the screen.
+TEST_F(RoadTest, AWaitingTimeBeyondAnyNumberShowsNoMinutes) {
+  const QString e308 = S("1") + QString(308, u'0');
+  const std::pair<const char*, QString> rows[] = {
+      {"infinite", e308 + S("0시간")},
+      {"not a number", e308 + S("시간 -") + e308 + S("시간")},  // infinity less infinity
+  };
+  for (const auto& [name, time] : rows) {
+    SCOPED_TRACE(name);
+    Make();
+    Service().OverrideReply(kWaitLoad, S("count[3]count time[") + time + S("]time"));
+    ASSERT_TRUE(Road().Load_Setting());
+    EXPECT_TRUE(w->ssp예상대기시간_커버->isVisibleTo(w.get())) << "the cover shows for no minutes";
+    G.m_PrevWaitLoadReply.clear();
+    ASSERT_TRUE(Road().Load_WaitTime());
+    EXPECT_EQ(w->lbl예상대기시간[0]->caption(), S("0"));
+    EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("0"));
+  }
+}
+
 TEST_F(RoadTest, RepeatedPollRepliesLogOneShortLine) {
   Make();
   G.m_PrevWaitLoadReply.clear();

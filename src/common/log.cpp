@@ -30,7 +30,7 @@ void AppendRecord(const QString& path, const QByteArray& bytes) {
   const QByteArray native = QFile::encodeName(path);
   int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle);
+    if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
     return;
   }
   struct stat before {};

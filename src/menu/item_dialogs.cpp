@@ -521,7 +521,7 @@ void OptionItemDialog::CmdLabel_Click(int index) {
       RestartDeadline();
     } else if (index == 3) {
       if (!m_MinOK) {
-        MessageBoxes().Plain(QStringLiteral("최소 선택 갯수를 확인하세요!"));
+        MessageBoxes().Plain(QStringLiteral("최소 선택 갯수를 확인하세요!"), this);
         if (unloaded()) return;  // the countdown closed the window meanwhile
         CmdLabel[3]->setEnabled(true);
         RestartDeadline();

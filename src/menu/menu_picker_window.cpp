@@ -552,7 +552,7 @@ void MenuSelectWindow::picMenu_Click(int index) {
   MenuTile* tile = picMenu[size_t(index)];
   if (tile->tag.isEmpty()) return;
   if (SetNum_Frame.back()->isVisibleTo(picList)) {
-    MessageBoxes().Critical(QStringLiteral("메뉴 갯수 한계만큼 주문되었습니다!"));
+    MessageBoxes().Critical(QStringLiteral("메뉴 갯수 한계만큼 주문되었습니다!"), this);
     return;
   }
   tile->setEnabled(false);
@@ -563,7 +563,7 @@ void MenuSelectWindow::picMenu_Click(int index) {
       break;
     }
   if (row < 0) {
-    MessageBoxes().Critical(QStringLiteral("메뉴 오류입니다!\r\n\r\n프로그램 종료 후 다시 시작하세요"));
+    MessageBoxes().Critical(QStringLiteral("메뉴 오류입니다!\r\n\r\n프로그램 종료 후 다시 시작하세요"), this);
     tile->setEnabled(true);
     return;
   }

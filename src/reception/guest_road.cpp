@@ -147,7 +147,7 @@ void GuestRoad::Show_Phone() {
 bool GuestRoad::NumberAccepted() {
   QString prefix, middle, last;
   if (SplitPhoneNumber(Tag(w_.lblPhone[0]), prefix, middle, last) == 2) return true;
-  MessageBoxes().Warning(QStringLiteral("휴대폰 번호가 아닙니다!"));
+  MessageBoxes().Warning(QStringLiteral("휴대폰 번호가 아닙니다!"), &w_);
   return false;
 }
 
@@ -356,7 +356,7 @@ void GuestRoad::BTN3_Click(int index) {
     tooFew = w_.m_AskPartySize && PartyTotal(counts) < 1;
   });
   if (tooFew) {
-    s(3, [&] { MessageBoxes().Warning(QStringLiteral("인원을 1명 이상 선택해주세요!")); });
+    s(3, [&] { MessageBoxes().Warning(QStringLiteral("인원을 1명 이상 선택해주세요!"), &w_); });
     return;
   }
   const QPointer<MainWindow> alive(&w_);

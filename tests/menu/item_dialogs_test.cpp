@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "common/state.h"
 #include "menu/item_dialogs.h"
 #include "menu/menu_table.h"
+#include "platform/message_box_qt.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -322,6 +324,7 @@ TEST_F(ItemDialogTest, AddIsRefusedUntilTheMinimumIsMet) {
   d->CmdLabel_Click(3);  // a refusal does not wait
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("최소 선택 갯수를 확인하세요!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, d.get());
   EXPECT_FALSE(d->unloaded());
   EXPECT_TRUE(d->CmdLabel[3]->isEnabled());
   EXPECT_EQ(Remaining(d->m_CloseTick, TickCount()), 30000);
@@ -341,8 +344,8 @@ class ExpiringBoxes : public MessageBoxService {
  public:
   ItemDialogBase* dialog = nullptr;
   test::FakeClock* clock = nullptr;
-  void Critical(const QString&) override {}
-  void Plain(const QString&) override {
+  void Critical(const QString&, QWidget*) override {}
+  void Plain(const QString&, QWidget*) override {
     clock->ticks += 31000;
     dialog->Timer3_Timer();
   }
@@ -356,6 +359,29 @@ TEST_F(ItemDialogTest, DeadlineDuringTheRefusalClosesWithoutAdding) {
   SetMessageBoxes(&boxes);
   d->CmdLabel_Click(3);
   SetMessageBoxes(&boxes_);
+  EXPECT_TRUE(d->unloaded());
+  EXPECT_EQ(cart_, QString());
+}
+
+// The real box, the dialog never activated (X11 without a window manager):
+// the countdown still finds the dialog's own box and closes it first.
+TEST_F(ItemDialogTest, TheDeadlineClosesTheDialogsOwnOpenBox) {
+  InstallMessageBoxes();
+  auto d = Open<OptionItemDialog>(Menu(QStringLiteral("M2"), QStringLiteral("a"), QStringLiteral("1"), {kTopping}));
+  bool leftOpen = false;
+  QObject scope;
+  QTimer::singleShot(50, &scope, [&] {
+    clock_.ticks += 31000;
+    d->Timer3_Timer();
+    QTimer::singleShot(100, &scope, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        leftOpen = true;
+        box->reject();
+      }
+    });
+  });
+  d->CmdLabel_Click(3);
+  EXPECT_FALSE(leftOpen) << "the box outlived its dialog";
   EXPECT_TRUE(d->unloaded());
   EXPECT_EQ(cart_, QString());
 }

@@ -300,6 +300,7 @@ TEST_P(PickerTest, TileTouchRefusesAFullCartAndAnUnknownMenu) {
   p.picMenu_Click(0);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text, "메뉴 갯수 한계만큼 주문되었습니다!");
+  EXPECT_EQ(boxes_.boxes[0].owner, &p);
   p.m_SELECTED = CartOf(rows - 1);
   p.Draw_Order();
   m_MenuTable = {};

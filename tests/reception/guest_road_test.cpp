@@ -86,6 +86,7 @@ TEST_F(RoadTest, NumberCheckWarnsAndChangesNothing) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].warning);
   EXPECT_EQ(boxes_.boxes[0].text, S("휴대폰 번호가 아닙니다!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, w.get());
   EXPECT_EQ(Picker().shown, 0);
   EXPECT_EQ(w->m_CurrentScreen, 1);
   EXPECT_EQ(Tag(w->lblPhone[0]), S("0101234"));
@@ -304,6 +305,7 @@ TEST_F(RoadTest, SubmitWithoutGuestsWarnsAndSendsNothing) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].warning);
   EXPECT_EQ(boxes_.boxes[0].text, S("인원을 1명 이상 선택해주세요!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, w.get());
   EXPECT_TRUE(Paths().isEmpty());
   EXPECT_EQ(w->m_CurrentScreen, 2);
 }
@@ -469,6 +471,27 @@ TEST_F(RoadTest, RefreshSendsItsFourRequestsInOrder) {
   EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), S("3"));
   EXPECT_EQ(w->lbl예상대기시간[0]->caption(), S("21"));
   EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("21"));
+}
+
+// A waiting time beyond any number is no waiting time: never "inf" or "nan"
+// on the screen.
+TEST_F(RoadTest, AWaitingTimeBeyondAnyNumberShowsNoMinutes) {
+  const QString e308 = S("1") + QString(308, u'0');
+  const std::pair<const char*, QString> rows[] = {
+      {"infinite", e308 + S("0시간")},
+      {"not a number", e308 + S("시간 -") + e308 + S("시간")},  // infinity less infinity
+  };
+  for (const auto& [name, time] : rows) {
+    SCOPED_TRACE(name);
+    Make();
+    Service().OverrideReply(kWaitLoad, S("count[3]count time[") + time + S("]time"));
+    ASSERT_TRUE(Road().Load_Setting());
+    EXPECT_TRUE(w->ssp예상대기시간_커버->isVisibleTo(w.get())) << "the cover shows for no minutes";
+    G.m_PrevWaitLoadReply.clear();
+    ASSERT_TRUE(Road().Load_WaitTime());
+    EXPECT_EQ(w->lbl예상대기시간[0]->caption(), S("0"));
+    EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("0"));
+  }
 }
 
 TEST_F(RoadTest, RepeatedPollRepliesLogOneShortLine) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +25,45 @@ std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
 namespace kiosk::test {
 
 QString GeneratedSkinFolder() { return QStringLiteral(KIOSK_SKIN_DIR); }
+
+namespace {
+class QuitWatch : public QObject {
+ public:
+  int quits = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit) return false;
+    ++quits;
+    return true;
+  }
+};
+}  // namespace
+
+int QuitsAskedDuring(const std::function<void()>& step) {
+  QuitWatch watch;
+  QCoreApplication::instance()->installEventFilter(&watch);
+  QTimer::singleShot(0, [&] {
+    step();
+    // A quit asked for by a closing window is posted: let it arrive.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::exit(0);
+  });
+  QCoreApplication::exec();
+  QCoreApplication::instance()->removeEventFilter(&watch);
+  return watch.quits;
+}
+
+BoxCloser::BoxCloser() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      parents.emplace_back(box->parentWidget());
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  timer_.start(20);
+}
 
 void WindowTest::SetUp() {
   KioskTest::SetUp();

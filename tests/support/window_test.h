@@ -1,5 +1,9 @@
 #pragma once
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -33,5 +37,22 @@ class WindowTest : public KioskTest {
 
 // The build's generated skin folder.
 QString GeneratedSkinFolder();
+
+// Runs step inside the application's event loop, as the program's windows
+// run, and returns how many times the application was asked to quit
+// meanwhile (a window closing that Qt takes for the last one). Each such quit
+// is swallowed, so the test goes on.
+int QuitsAskedDuring(const std::function<void()>& step);
+
+// While it lives, presses OK on each real message box soon after it opens
+// and notes the box's parent.
+class BoxCloser {
+ public:
+  BoxCloser();
+  std::vector<QPointer<QWidget>> parents;
+
+ private:
+  QTimer timer_;
+};
 
 }  // namespace kiosk::test

@@ -310,7 +310,7 @@ TEST_F(GuestRoadEndToEnd, ServerDownReturnsToThePartySize) {
 
 TEST_F(GuestRoadEndToEnd, StalledServerIsGivenUpInBoundedTime) {
   MainWindow& w = StartAndLogIn();
-  SetHttpTimeouts({50, 50, 50, 150});
+  SetHttpTimeouts({150, 600});
   service_->Stall(kRegister, 5000);
   QElapsedTimer took;
   took.start();

@@ -12,9 +12,14 @@ class StderrBoxes final : public MessageBoxService {
 };
 StderrBoxes g_default;
 MessageBoxService* g_service = &g_default;
+QObject* g_owner = nullptr;
 }  // namespace
 
 MessageBoxService& MessageBoxes() { return *g_service; }
 void SetMessageBoxes(MessageBoxService* service) { g_service = service ? service : &g_default; }
+
+BoxOwner::BoxOwner(QObject* owner) : previous_(g_owner) { g_owner = owner; }
+BoxOwner::~BoxOwner() { g_owner = previous_; }
+QObject* BoxOwner::Current() { return g_owner; }
 
 }  // namespace kiosk

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QObject;
+
 namespace kiosk {
 
 // The message boxes the kiosk shows (OK button only). The window layer
@@ -15,6 +17,22 @@ class MessageBoxService {
 };
 
 MessageBoxService& MessageBoxes();
+
+// While one lives, the boxes shown belong to owner (a window): they stand
+// over it, and closing one never ends the program. Without one a box takes
+// the active window.
+class BoxOwner {
+ public:
+  explicit BoxOwner(QObject* owner);
+  ~BoxOwner();
+  BoxOwner(const BoxOwner&) = delete;
+  BoxOwner& operator=(const BoxOwner&) = delete;
+  static QObject* Current();
+
+ private:
+  QObject* previous_;
+};
+
 // nullptr restores the default, which writes the text to standard error.
 void SetMessageBoxes(MessageBoxService* service);
 

@@ -16,8 +16,9 @@ class DialogBoxes final : public MessageBoxService {
 
  private:
   static void Show(QMessageBox::Icon icon, const QString& text) {
+    QWidget* owner = qobject_cast<QWidget*>(BoxOwner::Current());
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    owner ? owner : QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }

@@ -171,9 +171,9 @@ struct MultiDeleter {
 };
 
 // Runs one transfer and gives it up once nothing has come in or gone out for
-// silenceMs. libcurl's own low-speed check works on a moving average and
-// ends 2 to 4 seconds late; its connect time-out covers name, connection and
-// TLS handshake together.
+// silenceMs; the connection, TLS handshake included, must be up within
+// silenceMs too. libcurl's own low-speed check works on a moving average and
+// ended 1 to 7 seconds late.
 CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* errors) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(silenceMs));
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(totalMs));
@@ -202,7 +202,7 @@ CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* 
     const int64_t quiet = NowMs() - received.lastActivity;
     if (quiet >= silenceMs) {
       code = CURLE_OPERATION_TIMEDOUT;
-      std::snprintf(errors, CURL_ERROR_SIZE, "nothing from the peer for %lld ms", static_cast<long long>(quiet));
+      std::snprintf(errors, CURL_ERROR_SIZE, "nothing to or from the peer for %lld ms", static_cast<long long>(quiet));
       break;
     }
     curl_multi_poll(multi.get(), nullptr, 0, int(silenceMs - quiet), nullptr);

@@ -21,6 +21,13 @@ struct Api {
   const char* (*easy_strerror)(CURLcode) = nullptr;
   curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
   void (*slist_free_all)(curl_slist*) = nullptr;
+  CURLM* (*multi_init)() = nullptr;
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+  CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
+  CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+  CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
   bool ok = false;
 };
 
@@ -38,7 +45,11 @@ const Api& Curl() {
              get(api.easy_setopt, "curl_easy_setopt") && get(api.easy_perform, "curl_easy_perform") &&
              get(api.easy_getinfo, "curl_easy_getinfo") && get(api.easy_cleanup, "curl_easy_cleanup") &&
              get(api.easy_strerror, "curl_easy_strerror") && get(api.slist_append, "curl_slist_append") &&
-             get(api.slist_free_all, "curl_slist_free_all");
+             get(api.slist_free_all, "curl_slist_free_all") && get(api.multi_init, "curl_multi_init") &&
+             get(api.multi_add_handle, "curl_multi_add_handle") &&
+             get(api.multi_remove_handle, "curl_multi_remove_handle") &&
+             get(api.multi_perform, "curl_multi_perform") && get(api.multi_poll, "curl_multi_poll") &&
+             get(api.multi_info_read, "curl_multi_info_read") && get(api.multi_cleanup, "curl_multi_cleanup");
   });
   return api;
 }
@@ -100,5 +111,27 @@ curl_slist* curl_slist_append(curl_slist* list, const char* text) {
 void curl_slist_free_all(curl_slist* list) {
   if (Curl().ok) Curl().slist_free_all(list);
 }
+
+CURLM* curl_multi_init(void) { return Curl().ok ? Curl().multi_init() : nullptr; }
+
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* curl) {
+  return Curl().ok ? Curl().multi_add_handle(multi, curl) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* curl) {
+  return Curl().ok ? Curl().multi_remove_handle(multi, curl) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_perform(CURLM* multi, int* running) {
+  return Curl().ok ? Curl().multi_perform(multi, running) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int* ready) {
+  return Curl().ok ? Curl().multi_poll(multi, extra, count, timeoutMs, ready) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMsg* curl_multi_info_read(CURLM* multi, int* left) { return Curl().ok ? Curl().multi_info_read(multi, left) : nullptr; }
+
+CURLMcode curl_multi_cleanup(CURLM* multi) { return Curl().ok ? Curl().multi_cleanup(multi) : CURLM_INTERNAL_ERROR; }
 
 }  // extern "C"

@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QUrl>
-#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "common/errors.h"
 #include "common/installation.h"
@@ -36,26 +38,66 @@ struct SlistDeleter {
 using Curl = std::unique_ptr<CURL, CurlDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 struct Received {
   QByteArray body;
-  QString reason;  // reason phrase of the last status line
+  QString reason;      // reason phrase of the last status line
+  QByteArray charset;  // charset named by that status's Content-Type, "" when none
+  qsizetype maxBytes = kPageReplyCap;
+  bool tooLarge = false;
+  int64_t lastActivity = 0;  // NowMs() of the last byte that came in
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<Received*>(user)->body.append(data, qsizetype(size * count));
-  return size * count;
+  auto& r = *static_cast<Received*>(user);
+  const size_t n = size * count;
+  r.lastActivity = NowMs();
+  // Given up as it comes in: a runaway reply never fills the memory.
+  if (qsizetype(n) > r.maxBytes - r.body.size()) {
+    r.tooLarge = true;
+    return 0;
+  }
+  r.body.append(data, qsizetype(n));
+  return n;
+}
+
+// The charset parameter of a Content-Type value, lower case, "" when none.
+QByteArray CharsetParameter(const QByteArray& value) {
+  for (const QByteArray& part : value.split(';')) {
+    const QByteArray p = part.trimmed().toLower();
+    if (!p.startsWith("charset=")) continue;
+    QByteArray v = p.mid(8).trimmed();
+    if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2).trimmed();
+    return v;
+  }
+  return {};
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& r = *static_cast<Received*>(user);
+  r.lastActivity = NowMs();
   const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
   if (line.startsWith("HTTP/")) {
     // "HTTP/1.1 500 Internal Server Error": the words after the code.
     const qsizetype first = line.indexOf(' ');
     const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
-    static_cast<Received*>(user)->reason =
-        second < 0 ? QString() : QString::fromLatin1(line.mid(second + 1));
+    r.reason = second < 0 ? QString() : QString::fromLatin1(line.mid(second + 1));
+    r.charset.clear();
+  } else if (line.toLower().startsWith("content-type:")) {
+    r.charset = CharsetParameter(line.mid(13));
   }
   return size * count;
+}
+
+// The reply's own charset when it names one the kiosk knows.
+std::optional<WireCharset> NamedCharset(const QByteArray& name) {
+  if (name == "utf-8" || name == "utf8") return WireCharset::Utf8;
+  if (!name.isEmpty() && ParseCharset(QString::fromLatin1(name)) == WireCharset::Cp949) return WireCharset::Cp949;
+  return std::nullopt;
 }
 
 bool IsTlsError(CURLcode code) {
@@ -117,13 +159,69 @@ QString Decode(const QByteArray& bytes, WireCharset charset) {
   return charset == WireCharset::Cp949 ? FromAnsi(bytes) : QString::fromUtf8(bytes);
 }
 
-QString Describe(CURLcode code, const char* errors) {
+QString Describe(CURLcode code, const char* errors, const Received& received) {
+  if (received.tooLarge) return QStringLiteral("reply larger than %1 bytes").arg(received.maxBytes);
   QString text = QString::fromUtf8(curl_easy_strerror(code));
   if (errors[0] != '\0') text += QStringLiteral(": ") + QString::fromUtf8(errors);
   return text;
 }
 
-QString PostWithAttempts(const QString& address, const QString& body, const QString& loggedBody) {
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+// Runs one transfer and gives it up once nothing has come in or gone out for
+// silenceMs; the connection, TLS handshake included, must be up within
+// silenceMs too. libcurl's own low-speed check works on a moving average and
+// ended 1 to 7 seconds late.
+CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* errors) {
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(silenceMs));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(totalMs));
+  const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode code = CURLE_OK;
+  received.lastActivity = NowMs();
+  curl_off_t sent = 0;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (const CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) code = msg->data.result;
+      break;
+    }
+    curl_off_t up = 0;
+    if (curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &up) == CURLE_OK && up != sent) {
+      sent = up;
+      received.lastActivity = NowMs();
+    }
+    const int64_t quiet = NowMs() - received.lastActivity;
+    if (quiet >= silenceMs) {
+      code = CURLE_OPERATION_TIMEDOUT;
+      std::snprintf(errors, CURL_ERROR_SIZE, "nothing to or from the peer for %lld ms", static_cast<long long>(quiet));
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, int(silenceMs - quiet), nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), c);
+  return code;
+}
+
+// Whether the request reached an open connection: the transfer got as far
+// as sending it (name, connection and TLS handshake all done).
+bool RequestLeft(CURL* c) {
+  curl_off_t pretransfer = 0;
+  long requestSize = 0;
+  curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &requestSize);
+  return pretransfer > 0 || requestSize > 0;
+}
+
+QString PostWithAttempts(const QString& address, const QString& body, const QString& loggedBody, Resend resend) {
   g_last = HttpOutcome{};
   if (!HasServerAddress(address)) {
     g_last.kind = HttpFailure::Transport;
@@ -147,15 +245,12 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
     char errors[CURL_ERROR_SIZE] = {};
     Received received;
     ++g_last.attempts;
+    g_last.requestLeft = false;
     Curl curl(curl_easy_init());
     if (curl) {
       erl = 3;
       CURL* c = curl.get();
       CommonOptions(c, server, errors, received);
-      curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.resolveMs) + t.connectMs);
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 100L);
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (t.receiveMs + 999) / 1000)));
-      curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.resolveMs) + t.connectMs + t.sendMs + t.receiveMs);
       erl = 4;
       curl_easy_setopt(c, CURLOPT_URL, url.constData());
       curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -168,9 +263,10 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
         if (curl_slist* grown = curl_slist_append(list, h)) list = grown;
       const Slist headers(list);
       curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-      code = curl_easy_perform(c);
+      code = Perform(c, received, t.silenceMs, t.totalMs, errors);
+      g_last.requestLeft = RequestLeft(c);
       if (code == CURLE_OK) {
-        result = Decode(received.body, server.charset);
+        result = Decode(received.body, NamedCharset(received.charset).value_or(server.charset));
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         g_last.status = status;
@@ -187,13 +283,20 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
       code = CURLE_FAILED_INIT;
     }
     g_last.kind = IsTlsError(code) ? HttpFailure::Tls : HttpFailure::Transport;
-    g_last.detail = Describe(code, errors);
+    g_last.detail = Describe(code, errors, received);
+    if (g_last.kind == HttpFailure::Tls && !g_last.tlsFailed) {
+      g_last.tlsFailed = true;
+      g_last.tlsDetail = g_last.detail;
+    }
     WriteLogSafe(ErrorLine(QStringLiteral("lib_misc"), QStringLiteral("GetWinHttp"), erl, int(code), g_last.detail),
                  kLog);
     WriteLogSafe(QStringLiteral("GetWinHttp ... <실패2>: ") + elapsed() + QStringLiteral("ms 걸림. ") + address +
                      u'?' + loggedBody,
                  kLog);
-    if (++attempts < 3) {
+    // A request that may have been received is not sent again where a
+    // second copy would count twice.
+    const bool again = resend == Resend::AfterTransportErrors || !g_last.requestLeft;
+    if (++attempts < 3 && again) {
       WriteLogSafe(QStringLiteral("GetWinHttp ... 재시도"), kLog);
       continue;
     }
@@ -203,9 +306,9 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
 
 }  // namespace
 
-QString GetWinHttp(const QString& address, const FormBody& body, bool) {
+QString GetWinHttp(const QString& address, const FormBody& body, bool, Resend resend) {
   try {
-    return PostWithAttempts(address, body.Text(), body.Masked());
+    return PostWithAttempts(address, body.Text(), body.Masked(), resend);
   } catch (...) {
     g_last.kind = HttpFailure::Transport;
     return {};
@@ -214,7 +317,7 @@ QString GetWinHttp(const QString& address, const FormBody& body, bool) {
 
 QString GetWinHttp(const QString& address, const QString& body, bool) {
   try {
-    return PostWithAttempts(address, body, MaskedBody(body));
+    return PostWithAttempts(address, body, MaskedBody(body), Resend::AfterTransportErrors);
   } catch (...) {
     g_last.kind = HttpFailure::Transport;
     return {};
@@ -228,7 +331,7 @@ bool IsTransportFailure(const HttpOutcome& outcome) {
 }
 
 bool HttpFallbackPermitted(const HttpOutcome& httpsOutcome) {
-  if (httpsOutcome.kind == HttpFailure::Tls) return false;
+  if (httpsOutcome.kind == HttpFailure::Tls || httpsOutcome.tlsFailed) return false;
   const ServerSettings server = ReadServerSettings();
   return server.allowHttpFallback && !server.httpBase.isEmpty();
 }
@@ -252,18 +355,15 @@ HttpGetResult HttpGet(const QString& url, const HttpGetLimits& limits) {
     CURL* c = curl.get();
     char errors[CURL_ERROR_SIZE] = {};
     Received received;
+    received.maxBytes = limits.maxBytes;
     CommonOptions(c, server, errors, received);
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectMs));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 100L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (limits.stallMs + 999) / 1000)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limits.totalMs));
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = Perform(c, received, limits.silenceMs, limits.totalMs, errors);
     if (code != CURLE_OK) {
       r.kind = IsTlsError(code) ? HttpFailure::Tls : HttpFailure::Transport;
-      r.detail = Describe(code, errors);
+      r.detail = Describe(code, errors, received);
       return r;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);

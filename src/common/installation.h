@@ -11,7 +11,8 @@ namespace kiosk {
 //   HttpBaseUrl=http://store.example:8080   ; base address of the http fallback
 //   AllowHttpFallback=0                     ; 1 allows the http fallback of the login
 //   CaFile=/etc/kiosk/store-ca.pem          ; optional extra certificate authority
-//   Charset=UTF-8                           ; wire character set: UTF-8 or CP949
+//   Charset=UTF-8                           ; request bodies, and replies whose Content-Type
+//                                           ; names no charset: UTF-8 or CP949
 //   [Serial]
 //   COM3=/dev/ttyUSB0                       ; device of a port; default /dev/ttyS<n-1>
 QString InstallationFile();

@@ -19,6 +19,7 @@ class MessageBoxService {
 };
 
 MessageBoxService& MessageBoxes();
+
 // nullptr restores the default, which writes the text to standard error.
 void SetMessageBoxes(MessageBoxService* service);
 

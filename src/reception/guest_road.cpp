@@ -30,6 +30,9 @@ namespace {
 const QString kPollLog = QStringLiteral("_WinHttp_1");
 const QString kRegistrationLog = QStringLiteral("_WinHttp");
 const QString kCompleted = QStringLiteral("접수 완료");
+const QString kPending = QStringLiteral("접수 중");
+const QString kFailed = QStringLiteral("접수 실패");
+const QColor kFailedColour(0xFF, 0x00, 0x00);
 const QString kRoadName = QStringLiteral("GuestRoad");
 
 // A step whose failure is skipped.
@@ -362,6 +365,10 @@ void GuestRoad::BTN3_Click(int index) {
   const QPointer<MainWindow> alive(&w_);
   s(4, [&] {
     w_.m_CurrentScreen = 3;
+    // Nothing on it claims the success before the reply is in.
+    w_.lblWaitTitle->setCaption(kPending);
+    w_.lblWaitTitle->setForeColor(Qt::black);
+    w_.lblWaitSCM->hide();
     w_.picFrame[3]->show();
   });
   s(5, [&] { DimBackground(*w_.picFrame[3], 0, 0, 0); });
@@ -370,7 +377,10 @@ void GuestRoad::BTN3_Click(int index) {
   if (!alive) return;
   bool registered = false;
   s(8, [&] { registered = Save_Input(); });
-  if (!alive || s.ended()) return;
+  if (!alive) return;
+  const auto showMessage = [&] { Tolerant([&] { w_.lblWaitSCM->show(); }); };
+  if (registered || s.ended()) showMessage();
+  if (s.ended()) return;
   if (registered) {
     s(9, [&] {
       if (w_.lblWaitTitle->caption() != kCompleted) return;
@@ -385,7 +395,15 @@ void GuestRoad::BTN3_Click(int index) {
     s(12, [&] { w_.BTN3[1]->setEnabled(true); });
     return;
   }
+  // Not registered: the guest is told before counting again.
+  s(17, [&] {
+    w_.lblWaitTitle->setCaption(kFailed);
+    w_.lblWaitTitle->setForeColor(kFailedColour);
+  });
+  s(18, [&] { MessageBoxes().Warning(QStringLiteral("접수가 되지 않았습니다. 다시 시도해주세요."), &w_); });
+  if (!alive) return;
   s(13, [&] { w_.picFrame[3]->hide(); });
+  showMessage();
   s(14, [&] { w_.m_CurrentScreen = 2; });
   s(15, [&] { w_.picFrame[2]->show(); });
 }
@@ -439,16 +457,24 @@ bool GuestRoad::Save_Input() {
     body.emplace(RegistrationBody(G.m_LoginID, G.m_LoginPassword, personCount, phone, order, sameTable));
   });
   s(6, [&] { WriteLog(RequestLogLine(QStringLiteral("QuandrelP() ... "), address, body.value()), kRegistrationLog); });
-  s(7, [&] { reply = GetWinHttp(address, body.value(), true); });
+  // Sent once: a store that got it and answered late may have registered
+  // the guest, and a second copy would find the number already taken.
+  s(7, [&] { reply = GetWinHttp(address, body.value(), true, Resend::OnlyUnsent); });
   s(8, [&] { WriteLog(QStringLiteral("QuandrelP() ... ResponseStr:\r\n") + reply, kRegistrationLog); });
   RegistrationVerdict verdict = RegistrationVerdict::Refused;
   s(9, [&] { verdict = ReadRegistrationVerdict(reply); });
   if (!s.ok()) return false;
-  if (verdict == RegistrationVerdict::Registered) return true;
+  if (verdict == RegistrationVerdict::Registered) {
+    s(12, [&] {
+      w_.lblWaitTitle->setCaption(kCompleted);
+      w_.lblWaitTitle->setForeColor(Qt::black);
+    });
+    return s.ok();
+  }
   if (verdict == RegistrationVerdict::AlreadyRegistered) {
     s(10, [&] {
-      w_.lblWaitTitle->setCaption(QStringLiteral("접수 실패"));
-      w_.lblWaitTitle->setForeColor(QColor(0xFF, 0x00, 0x00));
+      w_.lblWaitTitle->setCaption(kFailed);
+      w_.lblWaitTitle->setForeColor(kFailedColour);
     });
     s(11, [&] { w_.lblWaitSCM->setCaption(QStringLiteral("이미 신청된 번호입니다.")); });
     return s.ok();

@@ -38,8 +38,10 @@ bool IsBlankReply(const QString& reply) {
 
 QString HttpFallbackRefusal(const LoginAttempt& https) {
   if (HttpFallbackPermitted(https.outcome)) return {};
-  if (https.outcome.kind == HttpFailure::Tls)
-    return QStringLiteral("http 재시도 안 함: 인증서 확인 실패 (") + https.outcome.detail + u')';
+  if (https.outcome.tlsFailed || https.outcome.kind == HttpFailure::Tls) {
+    const QString detail = https.outcome.tlsFailed ? https.outcome.tlsDetail : https.outcome.detail;
+    return QStringLiteral("http 재시도 안 함: 인증서 확인 실패 (") + detail + u')';
+  }
   if (!ReadServerSettings().allowHttpFallback)
     return QStringLiteral("http 재시도 안 함: AllowHttpFallback 꺼짐");
   return QStringLiteral("http 재시도 안 함: HttpBaseUrl 없음");

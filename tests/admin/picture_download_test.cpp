@@ -200,6 +200,25 @@ TEST_F(PictureDownloadTest, AFullDiskKeepsTheOldPictures) {
   EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), store::DrawPicture(code, 200, 150));
 }
 
+// A picture larger than its cap is given up while it comes in: nothing is
+// written, the old picture stays, and the failure is logged.
+TEST_F(PictureDownloadTest, APictureOverItsCapIsNotWritten) {
+  const QString code = Service().Data().menus[0].num;
+  const QString path = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
+  WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  store::Fault huge;
+  huge.status = 200;
+  huge.body = QByteArray(9 << 20, 'x');  // over 8 MiB
+  Service().SetFault(path, huge);
+  DownloadServerPictures();
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), QByteArray("old"));
+  EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files).size(), 2);  // the logo and the old picture
+  EXPECT_TRUE(LogLines().contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() + path));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=2")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("reply larger than 8388608 bytes")));
+}
+
 TEST_F(PictureDownloadTest, ACodeThatIsNoPlainFileNameIsNeitherFetchedNorWritten) {
   Service().OverrideReply(QStringLiteral("/menuexistCheck.php"), QStringLiteral("있음"));
   for (const QString& code : {QStringLiteral("../evil"), QStringLiteral("..\\evil"), QStringLiteral("a:b"),

@@ -4,6 +4,7 @@
 #include "common/store_pages.h"
 #include "menu/menu_loader.h"
 #include "store_data.h"
+#include "support/raw_peer.h"
 #include "support/store_fixture.h"
 
 namespace kiosk {
@@ -201,6 +202,12 @@ TEST_F(MenuLoaderTest, KeepsTheCatalogueWhenTheRequestFails) {
   ASSERT_TRUE(Read_메뉴(QStringLiteral("전체")));
   const MenuTable loaded = m_MenuTable;
   const QString live = G.m_BaseURL;
+  // A record, then 100 MB more: given up once 32 MiB are in.
+  const QByteArray record = "<menubrr>num[9]num title[x]title category[y]category";
+  const qint64 fill = qint64(100) << 20;
+  test::RawPeer huge({test::RawPeer::Reply(
+      "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(record.size() + fill) + "\r\n\r\n" + record, fill)});
+  ASSERT_TRUE(huge.Start());
   struct Row {
     const char* name;
     std::function<void()> fault;
@@ -214,6 +221,7 @@ TEST_F(MenuLoaderTest, KeepsTheCatalogueWhenTheRequestFails) {
          Service().Fail500(categoryPage, QStringLiteral("oops"));
        },
        true},
+      {"over the size cap", [&] { G.m_BaseURL = huge.Url(QStringLiteral("http")); }, true},
       {"200 without records",
        [&] {
          Service().OverrideReply(menuPage, QStringLiteral("<html></html>"));

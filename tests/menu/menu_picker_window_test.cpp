@@ -416,7 +416,7 @@ TEST_F(PickerVisit, FirstActivationLoadsTheCatalogueLaterOnesOnlyLog) {
 
 TEST_F(PickerVisit, NoCatalogueEverLeavesTabsBlankAndTheGuestCanOnlyLeave) {
   G.m_BaseURL = RefusedBaseUrl();
-  SetHttpTimeouts({200, 200, 200, 200});
+  SetHttpTimeouts({200, 800});
   MenuSelectWindow p(false);
   p.m_FirstActivated = true;
   p.show();

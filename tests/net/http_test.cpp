@@ -6,12 +6,14 @@
 #include "common/log.h"
 #include "common/state.h"
 #include "platform/codepage.h"
+#include "support/raw_peer.h"
 #include "support/store_fixture.h"
 
 namespace kiosk {
 namespace {
 
 using store::StoreService;
+using test::RawPeer;
 using test::StoreTest;
 
 const QString kWaitLoad = QStringLiteral("/program/WaitLoad.php");
@@ -78,7 +80,7 @@ TEST_F(GetWinHttpTest, RefusedConnectionIsTriedThreeTimes) {
 
 // A stalled or dropped first attempt is given up and the second one answers.
 TEST_F(GetWinHttpTest, StallAndDropAreTransportErrorsThatRetry) {
-  SetHttpTimeouts({200, 200, 200, 200});
+  SetHttpTimeouts({200, 800});
   struct Row {
     const char* name;
     std::function<void()> fault;
@@ -210,10 +212,158 @@ TEST_F(GetWinHttpTest, HttpGetFetchesBytesWithinItsLimits) {
   Service().Stall(QStringLiteral("/menuimag/101.png"), 5000, 1);
   QElapsedTimer timer;
   timer.start();
-  const HttpGetResult stalled = HttpGet(G.m_BaseURL + QStringLiteral("/menuimag/101.png"), {200, 200, 300});
+  const HttpGetResult stalled = HttpGet(G.m_BaseURL + QStringLiteral("/menuimag/101.png"), {200, 300});
   EXPECT_EQ(stalled.kind, HttpFailure::Transport);
   EXPECT_LT(timer.elapsed(), 2000);
   EXPECT_EQ(HttpGet(QStringLiteral("file:///etc/passwd")).kind, HttpFailure::Transport);
+}
+
+// A whole reply of a raw peer: status line, headers, the body.
+QByteArray HttpReply(const QByteArray& body, const QByteArray& contentType, int status = 200) {
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") +
+                    "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+  if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
+  return head + "\r\n" + body;
+}
+
+// The reply's own charset wins; the installation's Charset applies when the
+// reply names none (or one the kiosk does not know).
+TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
+  const QString text = QStringLiteral("title[김치찌개]title 성공");
+  const QByteArray utf8 = text.toUtf8(), cp949 = ToAnsi(text);
+  struct Row {
+    const char* name;
+    QByteArray contentType, body;
+    const char* installed;  // install.ini Charset
+    int status = 200;
+  };
+  const std::vector<Row> rows = {
+      {"EUC-KR named, UTF-8 installed", "text/html; charset=EUC-KR", cp949, "UTF-8"},
+      {"quoted lower-case euc-kr", "text/html; charset=\"euc-kr\"", cp949, ""},
+      {"CP949 named", "text/plain;charset=cp949", cp949, "UTF-8"},
+      {"UTF-8 named, CP949 installed", "text/html; charset=UTF-8", utf8, "CP949"},
+      {"none named, CP949 installed", "text/html", cp949, "CP949"},
+      {"no Content-Type, UTF-8 installed", "", utf8, "UTF-8"},
+      {"unknown charset, CP949 installed", "text/html; charset=x-unknown", cp949, "CP949"},
+      {"an error page too", "text/html; charset=EUC-KR", cp949, "UTF-8", 500},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentType, r.status))});
+    ASSERT_TRUE(peer.Start());
+    WriteInstallation(QString(), peer.Url(QStringLiteral("http")), QString(), QString(),
+                      QString::fromLatin1(r.installed));
+    EXPECT_EQ(GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true), text);
+    EXPECT_EQ(LastHttpOutcome().status, r.status);
+  }
+}
+
+// A reply larger than the cap is given up while it comes in, whether its
+// size is announced or not, and counts as a transport failure: three
+// attempts, each logged, and "" for the caller. A reply of exactly the cap
+// is taken.
+TEST_F(GetWinHttpTest, RepliesOverTheCapAreGivenUpWhileReceiving) {
+  const qint64 cap = qint64(32) << 20;  // 32 MiB
+  const qint64 huge = qint64(100) << 20;
+  struct Row {
+    const char* name;
+    QByteArray head;
+  };
+  const std::vector<Row> rows = {
+      {"announced", "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(huge) + "\r\n\r\n"},
+      {"until the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QFile::remove(PathOf(DailyLogName(clock_.now.date(), QStringLiteral("_WinHttp"))));
+    RawPeer peer({RawPeer::Reply(r.head, huge)});
+    ASSERT_TRUE(peer.Start());
+    const QString address = peer.Url(QStringLiteral("http")) + kWaitLoad;
+    EXPECT_EQ(GetWinHttp(address, Account(), true), u"");
+    EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::Transport);
+    EXPECT_EQ(LastHttpOutcome().attempts, 3);
+    const auto connections = peer.Connections(3, 10000);
+    ASSERT_EQ(connections.size(), 3u);
+    for (const auto& c : connections) {
+      EXPECT_TRUE(c.clientClosed);
+      EXPECT_LT(c.sentBytes, cap + (qint64(8) << 20)) << "read on after the cap";
+    }
+    const QStringList lines = LogLines(QStringLiteral("_WinHttp"));
+    EXPECT_EQ(CountLines(lines, QStringLiteral("e)lib_misc->GetWinHttp[Erl:=4, Eno:=23]")), 3);
+    EXPECT_TRUE(lines.contains(QStringLiteral("   reply larger than 33554432 bytes"))) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(CountLines(lines, QStringLiteral("GetWinHttp ... <실패2>: 0ms 걸림. ") + address), 3);
+    EXPECT_EQ(CountLines(lines, QStringLiteral("GetWinHttp ... 재시도")), 2);
+  }
+
+  RawPeer exact({RawPeer::Reply("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(cap) + "\r\n\r\n", cap)});
+  ASSERT_TRUE(exact.Start());
+  EXPECT_EQ(GetWinHttp(exact.Url(QStringLiteral("http")) + kWaitLoad, Account(), true).size(), cap);
+  EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::None);
+}
+
+TEST_F(GetWinHttpTest, PicturesOverTheirCapAreGivenUp) {
+  const qint64 cap = qint64(8) << 20;  // 8 MiB
+  RawPeer peer({RawPeer::Reply("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n",
+                               qint64(100) << 20),
+                RawPeer::Reply("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(cap) + "\r\n\r\n", cap)});
+  ASSERT_TRUE(peer.Start());
+  const HttpGetResult big = HttpGet(peer.Url(QStringLiteral("http")) + QStringLiteral("/menuimag/101.png"));
+  EXPECT_EQ(big.kind, HttpFailure::Transport);
+  EXPECT_TRUE(big.body.isEmpty());
+  EXPECT_EQ(big.detail, u"reply larger than 8388608 bytes");
+  const auto first = peer.Connections(1, 10000);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_LT(first[0].sentBytes, cap + (qint64(8) << 20));
+  EXPECT_EQ(HttpGet(peer.Url(QStringLiteral("http")) + QStringLiteral("/menuimag/101.png")).body.size(), cap);
+}
+
+// Where a second copy of a request would count twice, a failed attempt is
+// sent again only when its request never left: no connection, or none that
+// got through its TLS handshake. The default keeps three attempts.
+TEST_F(GetWinHttpTest, OnlyUnsentRequestsAreSentAgainWhenAskedSo) {
+  SetHttpTimeouts({300, 3000});
+  RawPeer silentTls({RawPeer::Silent()});
+  ASSERT_TRUE(silentTls.Start());
+  struct Row {
+    const char* name;
+    std::function<QString()> setUp;  // the base address to post to
+    int attemptsOnce, attemptsDefault;
+    size_t arrived;  // requests the service received per call
+  };
+  const std::vector<Row> rows = {
+      {"refused", [&] { return RefusedBaseUrl(); }, 3, 3, 0},
+      {"certificate", [&] {
+         WriteInstallation(Service().HttpsBaseUrl(), QString(), Pki().otherCaFile);
+         return Service().HttpsBaseUrl();
+       }, 3, 3, 0},
+      {"silent handshake", [&] { return silentTls.Url(QStringLiteral("https")); }, 3, 3, 0},
+      {"stalled after the request", [&] {
+         Service().Stall(kWaitLoad, 5000);
+         return Service().HttpsBaseUrl();
+       }, 1, 3, 1},
+      {"dropped after the request", [&] {
+         Service().Drop(kWaitLoad);
+         return Service().HttpsBaseUrl();
+       }, 1, 3, 1},
+  };
+  for (const Row& r : rows) {
+    for (const Resend resend : {Resend::OnlyUnsent, Resend::AfterTransportErrors}) {
+      const bool once = resend == Resend::OnlyUnsent;
+      SCOPED_TRACE(std::string(r.name) + (once ? " once" : " default"));
+      Service().ClearFaults();
+      Service().ClearRequests();
+      WriteInstallation(Service().HttpsBaseUrl(), Service().HttpBaseUrl(), Pki().caFile);
+      QFile::remove(PathOf(DailyLogName(clock_.now.date(), QStringLiteral("_WinHttp"))));
+      const QString base = r.setUp();
+      EXPECT_EQ(GetWinHttp(base + kWaitLoad, Account(), true, resend), u"");
+      const int attempts = once ? r.attemptsOnce : r.attemptsDefault;
+      EXPECT_EQ(LastHttpOutcome().attempts, attempts);
+      EXPECT_EQ(Service().Requests().size(), r.arrived * size_t(attempts));
+      const QStringList lines = LogLines(QStringLiteral("_WinHttp"));
+      EXPECT_EQ(CountLines(lines, QStringLiteral("GetWinHttp ... <실패2>")), attempts);
+      EXPECT_EQ(CountLines(lines, QStringLiteral("GetWinHttp ... 재시도")), attempts - 1);
+    }
+  }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 // the reset after its countdown.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "common/store_pages.h"
 #include "main_window/frm_main.h"
 #include "platform/codepage.h"
+#include "platform/message_box_qt.h"
 #include "printing/order_sheet.h"
 #include "printing/print_sender.h"
 #include "printing/reception_ticket.h"
@@ -355,21 +359,61 @@ TEST_F(GuestRoadEndToEnd, ServerDownReturnsToThePartySize) {
   WalkTheRoad(w);
   ExpectBackOnThePartySize(this, w, took.elapsed());
   EXPECT_TRUE(Received(0).isEmpty());
+  // The registration never left: it was tried three times, then the guest was told.
   const QString transport = LogText(S("_WinHttp"));
   EXPECT_EQ(transport.count(S("GetWinHttp ... 재시도")), 2);
   EXPECT_TRUE(transport.contains(S("QuandrelP() ... ResponseStr:\r\n\r\n")));
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, S("접수가 되지 않았습니다. 다시 시도해주세요."));
 }
 
+// A store that took the registration and then says nothing gets it once;
+// the completion screen waits meanwhile, and the guest is told with a box
+// of the main window.
 TEST_F(GuestRoadEndToEnd, StalledServerIsGivenUpInBoundedTime) {
   MainWindow& w = StartAndLogIn();
-  SetHttpTimeouts({50, 50, 50, 150});
-  service_->Stall(kRegister, 5000);
+  SetHttpTimeouts({150, 600});
+  service_->Stall(kRegister, 60000);  // ended by the test's end
+  InstallMessageBoxes();  // real boxes, closed by the guest below
+  QWidget* owner = nullptr;
+  QString told, titleAtBox;
+  bool messageAtBox = true;
+  QTimer guest;
+  guest.setInterval(20);
+  QObject::connect(&guest, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      owner = box->parentWidget();
+      told = box->text();
+      titleAtBox = w.lblWaitTitle->caption();
+      messageAtBox = Shown(w, w.lblWaitSCM);
+      SaveScreenshot(w, S("guest_road-7-not-received"));
+      SaveScreenshot(*box, S("guest_road-7-not-received-box"));
+      box->accept();
+    }
+  });
+  guest.start();
+  QString waiting;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!waiting.isEmpty() || w.m_CurrentScreen != 3 || !Shown(w, w.picFrame[3])) return;
+    waiting = w.lblWaitTitle->caption();
+    SaveScreenshot(w, S("guest_road-5-waiting"));
+  });
+  probe.start();
   QElapsedTimer took;
   took.start();
   WalkTheRoad(w);
+  probe.stop();
+  guest.stop();
   ExpectBackOnThePartySize(this, w, took.elapsed());
+  EXPECT_EQ(waiting, S("접수 중"));
+  EXPECT_EQ(told, S("접수가 되지 않았습니다. 다시 시도해주세요."));
+  EXPECT_EQ(owner, &w);
+  EXPECT_EQ(titleAtBox, S("접수 실패"));
+  EXPECT_FALSE(messageAtBox);  // no "접수되었습니다." behind the box
   EXPECT_TRUE(Received(0).isEmpty());
-  EXPECT_EQ(service_->RequestsFor(kRegister).size(), 3u);
+  EXPECT_EQ(service_->RequestsFor(kRegister).size(), 1u);
   EXPECT_TRUE(service_->Registrations().empty());
 }
 

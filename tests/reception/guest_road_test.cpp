@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
+#include "common/http.h"
 #include "common/ini.h"
 #include "common/installation.h"
 #include "common/log.h"
@@ -321,7 +323,7 @@ class SubmitTest : public RoadTest {
     WriteIni(QString::fromUtf16(설치키::직렬), S("COM9"), PathOf(S("no-such-port")), InstallationFile());
   }
   // Start, the number, two adults, submit.
-  void Register(const QString& digits = S("12345678")) {
+  void Register(const QString& digits = S("12345678"), const std::function<void()>& beforeSubmit = {}) {
     Tap(w->BTN[0]);
     TypeDigits(digits);
     Tap(w->BTN2[13]);
@@ -329,9 +331,94 @@ class SubmitTest : public RoadTest {
     Tap(w->CMD3[10]);
     Tap(w->CMD3[10]);
     Service().ClearRequests();
+    if (beforeSubmit) beforeSubmit();
     Tap(w->BTN3[0]);
   }
+  // What the completion screen shows while the registration is on its way:
+  // the submit lets pending events run once it is up, just before the
+  // request leaves.
+  struct Pending {
+    bool seen = false;
+    QString title;
+    bool messageShown = true;
+  };
+  void WatchPending(QTimer& probe, Pending& pending) {
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (pending.seen || w->m_CurrentScreen != 3 || !Shown(w->picFrame[3])) return;
+      pending.seen = true;
+      pending.title = w->lblWaitTitle->caption();
+      pending.messageShown = Shown(w->lblWaitSCM) && !w->lblWaitSCM->caption().isEmpty();
+    });
+    probe.start();
+  }
+  void ExpectToldAndBackOnThePartySize() {
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_TRUE(boxes_.boxes[0].warning);
+    EXPECT_EQ(boxes_.boxes[0].text, S("접수가 되지 않았습니다. 다시 시도해주세요."));
+    EXPECT_EQ(w->m_CurrentScreen, 2);
+    EXPECT_FALSE(Shown(w->picFrame[3]));
+    EXPECT_TRUE(Shown(w->picFrame[2]));
+    EXPECT_FALSE(w->Timer_Closer.isActive());
+    EXPECT_TRUE(LogText(S("_PRN")).isEmpty());  // nothing printed
+  }
 };
+
+// Until the reply is in, the completion screen does not claim the success.
+TEST_F(SubmitTest, CompletionScreenWaitsForTheReply) {
+  Make();
+  QTimer probe;
+  Pending pending;
+  WatchPending(probe, pending);
+  Register();
+  probe.stop();
+  ASSERT_TRUE(pending.seen);
+  EXPECT_EQ(pending.title, S("접수 중"));
+  EXPECT_FALSE(pending.messageShown);
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 완료"));
+  EXPECT_TRUE(Shown(w->lblWaitSCM));
+  EXPECT_EQ(w->lblWaitSCM->caption(), S("접수되었습니다.\r\n순서가 되면 불러 드립니다."));
+}
+
+// A store that takes the registration and then says nothing may well have
+// registered the guest: the request is not sent again. The guest is told,
+// and is back on the party-size screen with nothing printed.
+TEST_F(SubmitTest, StalledRegistrationIsSentOnceAndTheGuestIsTold) {
+  Make();
+  G.m_PrintSlotName[0] = S("접수");
+  G.m_PrintSlotPort[0] = S("COM9");
+  SetHttpTimeouts({300, 3000});
+  Service().Stall(kRegister, 60000);  // ended by the test's end
+  QTimer probe;
+  Pending pending;
+  WatchPending(probe, pending);
+  Register();
+  probe.stop();
+  EXPECT_EQ(pending.title, S("접수 중"));
+  EXPECT_EQ(Service().RequestsFor(kRegister).size(), 1u);
+  ExpectToldAndBackOnThePartySize();
+  const QString transport = LogText(S("_WinHttp"));
+  EXPECT_EQ(transport.count(S("GetWinHttp ... <실패2>")), 1);
+  EXPECT_EQ(transport.count(S("GetWinHttp ... 재시도")), 0);
+  // The guest can count again and submit once more.
+  Service().ClearFaults();
+  Tap(w->CMD3[13]);
+  EXPECT_TRUE(w->BTN3[1]->isEnabled());
+}
+
+// A store that cannot be reached never got the request: it is sent again,
+// three attempts in all, and then the guest is told.
+TEST_F(SubmitTest, RefusedConnectionIsTriedThreeTimesAndTheGuestIsTold) {
+  Make();
+  G.m_PrintSlotName[0] = S("접수");
+  G.m_PrintSlotPort[0] = S("COM9");
+  Register(S("12345678"), [&] { G.m_BaseURL = RefusedBaseUrl(); });
+  ExpectToldAndBackOnThePartySize();
+  const QString transport = LogText(S("_WinHttp"));
+  EXPECT_EQ(transport.count(S("GetWinHttp ... <실패2>")), 3);
+  EXPECT_EQ(transport.count(S("GetWinHttp ... 재시도")), 2);
+  EXPECT_TRUE(transport.contains(S("QuandrelP() ... ResponseStr:\r\n\r\n")));
+}
 
 TEST_F(SubmitTest, SuccessShowsTheCompletionAndCountsDown) {
   Make();
@@ -424,7 +511,9 @@ TEST_F(SubmitTest, RefusedRegistrationReturnsToThePartySize) {
     EXPECT_TRUE(Shown(w->picFrame[2]));
     EXPECT_FALSE(w->BTN3[1]->isEnabled());
     EXPECT_FALSE(w->Timer_Closer.isActive());
-    EXPECT_TRUE(boxes_.boxes.empty());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, S("접수가 되지 않았습니다. 다시 시도해주세요."));
+    boxes_.boxes.clear();
     // A counter tap makes OK usable again.
     Tap(w->CMD3[13]);
     EXPECT_TRUE(w->BTN3[1]->isEnabled());

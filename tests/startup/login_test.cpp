@@ -23,6 +23,7 @@
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/raw_peer.h"
 #include "support/store_fixture.h"
 #include "support/window_test.h"
 
@@ -336,7 +337,9 @@ TEST_F(LoginTest, ASuccessWithoutTheStoreTagsLeavesThemAsTheyWere) {
 // The http attempt follows a blank https reply only when the installation
 // allows it, and never after a certificate that does not verify.
 TEST_F(LoginTest, HttpFallbackOnlyWhenAllowedAndNeverAfterABadCertificate) {
-  enum class Https { Refused, BadCertificate, OnlySpaces, OnlyCrLf };
+  // A bad certificate on the first of the three attempts forbids the http
+  // attempt also when the last attempt failed otherwise.
+  enum class Https { Refused, BadCertificate, OnlySpaces, OnlyCrLf, BadCertificateThenRefused, BadCertificateThenReset };
   struct Row {
     const char* name;
     Https https;
@@ -350,7 +353,17 @@ TEST_F(LoginTest, HttpFallbackOnlyWhenAllowedAndNeverAfterABadCertificate) {
       {"bad certificate, allowed", Https::BadCertificate, "1", false, "logins() ... http 재시도 안 함: 인증서 확인 실패"},
       {"spaces, allowed", Https::OnlySpaces, "1", true, nullptr},
       {"CR LF is no blank reply", Https::OnlyCrLf, "1", false, nullptr},
+      {"bad certificate, then refused", Https::BadCertificateThenRefused, "1", false,
+       "logins() ... http 재시도 안 함: 인증서 확인 실패"},
+      {"bad certificate, then reset", Https::BadCertificateThenReset, "1", false,
+       "logins() ... http 재시도 안 함: 인증서 확인 실패"},
   };
+  // Signed by the right CA for another host name.
+  store::ServiceOptions wrongHostOptions;
+  wrongHostOptions.certFile = Pki().wrongHostCert;
+  wrongHostOptions.keyFile = Pki().wrongHostKey;
+  store::StoreService wrongHost(service_->Data(), wrongHostOptions);
+  ASSERT_TRUE(wrongHost.Start());
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     DestroyAllForms();
@@ -362,6 +375,20 @@ TEST_F(LoginTest, HttpFallbackOnlyWhenAllowedAndNeverAfterABadCertificate) {
     if (r.https == Https::BadCertificate) ca = Pki().otherCaFile;
     if (r.https == Https::OnlySpaces) service_->OverrideReply(kLogins, QStringLiteral("   "), 200, 1);
     if (r.https == Https::OnlyCrLf) service_->OverrideReply(kLogins, QStringLiteral("\r\n"), 200, 1);
+    // The first connection reaches the wrong host's certificate; the next
+    // two are refused, or reset while the store takes its time.
+    std::unique_ptr<test::RawPeer> peer;
+    if (r.https == Https::BadCertificateThenRefused)
+      peer = std::make_unique<test::RawPeer>(std::vector{test::RawPeer::Relay(wrongHost.HttpsPort())}, 1);
+    if (r.https == Https::BadCertificateThenReset) {
+      peer = std::make_unique<test::RawPeer>(std::vector{test::RawPeer::Relay(wrongHost.HttpsPort()),
+                                                         test::RawPeer::Relay(service_->HttpsPort(), 500)});
+      service_->Stall(kLogins, 3000, 2);
+    }
+    if (peer) {
+      ASSERT_TRUE(peer->Start());
+      https = peer->Url(QStringLiteral("https"));
+    }
     Install(https, service_->HttpBaseUrl(), ca, QString::fromLatin1(r.allow));
 
     LoginWindow& w = Open();
@@ -377,6 +404,9 @@ TEST_F(LoginTest, HttpFallbackOnlyWhenAllowedAndNeverAfterABadCertificate) {
       EXPECT_TRUE(service_->RequestsFor(QStringLiteral("/program/waitloading.php")).at(0).scheme == u"http");
     } else {
       EXPECT_EQ(w.FailCount(), 1);
+    }
+    if (peer) {
+      EXPECT_EQ(LastHttpOutcome().attempts, 3);
     }
     const QStringList lines = LogLines(QStringLiteral("_WinHttp"));
     bool refused = false;

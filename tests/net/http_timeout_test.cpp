@@ -1,0 +1,75 @@
+// How long the transport waits for a peer that has gone silent, with the
+// real 10-second time-outs. Each case is its own test (and CTest entry) so
+// they run side by side; each takes about ten seconds: the silent attempt is
+// the first one, and the next attempt answers.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "common/http.h"
+#include "common/state.h"
+#include "support/raw_peer.h"
+#include "support/store_fixture.h"
+
+namespace kiosk {
+namespace {
+
+using test::RawPeer;
+
+const QByteArray kAnswer =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: 13\r\n\r\ncount[3]count";
+// A reply that stops after 4 MB of its 8 MB: the burst keeps a moving
+// average of the speed high for seconds after the stop.
+const QByteArray kHalfReply = "HTTP/1.1 200 OK\r\nContent-Length: 8000000\r\n\r\n";
+const qint64 kHalf = 4000000;
+
+struct Case {
+  const char* name;
+  const char* scheme;
+  bool picture;  // a picture download (one attempt) instead of a POST
+  RawPeer::Part silentPart;
+};
+
+class SilentPeer : public test::StoreTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(SilentPeer, IsGivenUpTenSecondsAfterItWentSilent) {
+  const Case& c = GetParam();
+  // The second connection answers: directly, or over TLS through the store.
+  const RawPeer::Part answer = QByteArray(c.scheme) == "https" ? RawPeer::Relay(Service().HttpsPort())
+                                                                : RawPeer::Reply(kAnswer);
+  RawPeer peer({c.silentPart, answer});
+  ASSERT_TRUE(peer.Start());
+  const QString base = peer.Url(QString::fromLatin1(c.scheme));
+  QElapsedTimer took;
+  took.start();
+  if (c.picture) {
+    EXPECT_EQ(HttpGet(base + QStringLiteral("/menuimag/101.png")).kind, HttpFailure::Transport);
+  } else {
+    EXPECT_TRUE(GetWinHttp(base + QStringLiteral("/program/WaitLoad.php"), FormBody(G.m_LoginID, G.m_LoginPassword),
+                           true)
+                    .startsWith(u"count[3]count"));
+    EXPECT_EQ(LastHttpOutcome().attempts, 2);
+  }
+  const qint64 wall = took.elapsed();
+  const auto connections = peer.Connections(1, 5000);
+  ASSERT_GE(connections.size(), 1u);
+  ASSERT_TRUE(connections[0].clientClosed);
+  const qint64 silence = connections[0].silenceMs;
+  std::printf("%s: given up %lld ms after the peer went silent; the call took %lld ms\n", c.name,
+              static_cast<long long>(silence), static_cast<long long>(wall));
+  RecordProperty("silence_ms", int(silence));
+  EXPECT_GE(silence, 9900);
+  EXPECT_LE(silence, 11000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transport, SilentPeer,
+    testing::Values(Case{"accepts_and_says_nothing", "http", false, RawPeer::Silent()},
+                    Case{"stops_in_the_middle_of_a_reply", "http", false, RawPeer::Reply(kHalfReply, kHalf, true)},
+                    Case{"silent_in_the_tls_handshake", "https", false, RawPeer::Silent()},
+                    Case{"picture_stops_in_the_middle", "http", true, RawPeer::Reply(kHalfReply, kHalf, true)}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kiosk

@@ -34,4 +34,8 @@ class WindowTest : public KioskTest {
 // The build's generated skin folder.
 QString GeneratedSkinFolder();
 
+// A tap (press and release at its centre) posted to w: it arrives at the next
+// pass of the event loop, as a touch during a wait of the kiosk's own does.
+void PostTap(QWidget* w);
+
 }  // namespace kiosk::test

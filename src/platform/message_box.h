@@ -12,6 +12,8 @@ class MessageBoxService {
   virtual void Plain(const QString& text) = 0;     // no icon
   // Exclamation icon: a guest's entry that cannot be taken as it is.
   virtual void Warning(const QString& text) { Plain(text); }
+  // Information icon: a choice still to be made.
+  virtual void Information(const QString& text) { Plain(text); }
 };
 
 MessageBoxService& MessageBoxes();

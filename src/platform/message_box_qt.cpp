@@ -13,6 +13,7 @@ class DialogBoxes final : public MessageBoxService {
   void Critical(const QString& text) override { Show(QMessageBox::Critical, text); }
   void Plain(const QString& text) override { Show(QMessageBox::NoIcon, text); }
   void Warning(const QString& text) override { Show(QMessageBox::Warning, text); }
+  void Information(const QString& text) override { Show(QMessageBox::Information, text); }
 
  private:
   static void Show(QMessageBox::Icon icon, const QString& text) {

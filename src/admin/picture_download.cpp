@@ -1,16 +1,18 @@
 #include "admin/picture_download.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include "common/errors.h"
+#include "common/files.h"
 #include "common/http.h"
 #include "common/log.h"
 #include "common/misc.h"
 #include "common/reply.h"
 #include "common/state.h"
 #include "common/store_pages.h"
+#include "common/widgets/pictures.h"
 #include "menu/menu_table.h"
+#include "platform/file_replace.h"
 
 namespace kiosk {
 
@@ -86,12 +88,14 @@ bool LoadURLMenuImage(const QString& url, bool isLogo) {
     got = HttpGet(url);
     if (!got.ok()) Raise(eno::PathFileAccess, QStringLiteral("GET failed: ") + got.detail);
   });
+  // A reply that is no picture (an empty body, a web page) never takes a picture's place.
   s(3, [&] {
-    // Written beside the target and renamed over it: a failed write leaves
-    // the old picture whole.
-    QSaveFile file(QDir(G.m_MenuImagePath).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(got.body) != got.body.size() || !file.commit())
-      Raise(eno::PathFileAccess, QStringLiteral("Path/File access error: ") + file.fileName());
+    if (!IsPicture(got.body)) Raise(eno::InvalidPicture, QStringLiteral("Invalid picture"));
+  });
+  s(4, [&] {
+    // Written whole beside the target and then renamed over it: a failed
+    // write (full disk) leaves the old picture as it was.
+    if (const int err = ReplaceFileContents(QDir(G.m_MenuImagePath).filePath(name), got.body)) RaiseFileError(err);
     written = true;
   });
   return s.ok() && written;

@@ -21,8 +21,9 @@ bool MenuExistCheck(int32_t menunum, const WaitPanel& wait = {});
 
 // Fetches url with a GET and writes the body as the whole file ("logo.png"
 // for the logo, else the url's last "/" part without "?") in the picture
-// folder; true once the file is written. A reply other than 200 is not
-// written; the file is written whole or not at all.
+// folder; true once the file is written. A reply other than 200, or one
+// whose body is no picture, is not written; the file is written whole or not
+// at all.
 bool LoadURLMenuImage(const QString& url, bool isLogo);
 
 // The whole run: the logo, then every row of the menu table in order.

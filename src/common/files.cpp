@@ -20,8 +20,9 @@ struct stat StatOf(const QString& path, bool* ok) {
   return st;
 }
 
-// The runtime error of a failed mkdir.
-[[noreturn]] void RaiseMkdir(int err) {
+}  // namespace
+
+void RaiseFileError(int err) {
   switch (err) {
     case EACCES:
     case EPERM:
@@ -32,8 +33,6 @@ struct stat StatOf(const QString& path, bool* ok) {
     default: Raise(eno::PathFileAccess, QStringLiteral("Path/File access error"));
   }
 }
-
-}  // namespace
 
 bool FileExists(const QString& path) {
   bool ok = false;
@@ -72,7 +71,7 @@ QString MakeDirectory(const QString& strPathName) {
       if (!FolderExists(level)) {
         erl = 5;
         try {
-          if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) RaiseMkdir(errno);
+          if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) RaiseFileError(errno);
           ++created;
         } catch (const KioskError& e) {
           report(e);

@@ -8,6 +8,11 @@ bool FileExists(const QString& path);
 // A folder exists at path; a trailing "/" is accepted. Any failure gives false.
 bool FolderExists(const QString& path);
 
+// Raises the runtime error of a failed file-system call's errno: 70
+// "Permission denied" (also a read-only filesystem), 76 "Path not found",
+// 61 "Disk full", else 75 "Path/File access error".
+[[noreturn]] void RaiseFileError(int err);
+
 // Creates the missing folders of a path one level at a time from the root
 // down, at most 12 in one call, waiting 500 ms (WaitMs) after each of the
 // first 11. Always returns "". The first level that cannot be made is logged

@@ -5,10 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/file_replace.h"
 #include "platform/program_folder.h"
 
 namespace kiosk {
@@ -156,13 +156,7 @@ void WriteIni(const QString& section, const QString& key, const QString& value, 
     out.reserve(content.size() + keyLine.size() + 16);
     for (const Line& l : lines) out += l.raw + '\n';
 
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly)) return;
-    if (save.write(out) != out.size()) {
-      save.cancelWriting();
-      return;
-    }
-    save.commit();
+    ReplaceFileContents(file, out);
   } catch (...) {
   }
 }

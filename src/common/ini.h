@@ -11,8 +11,10 @@ QString ReadIni(const QString& section, const QString& key, const QString& file)
 
 // Writes key=value into section, creating file, section and key as needed;
 // every other line stays byte for byte. The new file replaces the old one in
-// one rename, so a reader never sees half a file. Line breaks inside the value
-// become blanks (a value is one line). Failures are silent.
+// one rename once all of it is on the disk, so a reader never sees half a
+// file and a failed write (full disk) leaves the old one as it was. Line
+// breaks inside the value become blanks (a value is one line). Failures are
+// silent.
 void WriteIni(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // The configuration file: <program folder>/Dovrane.cfg

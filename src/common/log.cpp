@@ -1,6 +1,7 @@
 #include "common/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -22,25 +23,26 @@ QDateTime m_LogTime;
 
 const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취득할 수 없습니다.");
 
-// Appends bytes to path with one open, write and close. Errors lose the record.
+// Appends bytes to path with one open, one write and one close. Errors lose
+// the record. A record that the disk took only in part (full disk) is cut
+// off again, so that the next one still starts on a line of its own.
 void AppendRecord(const QString& path, const QByteArray& bytes) {
   const QByteArray native = QFile::encodeName(path);
   int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle);
+    if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
     return;
   }
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    p += n;
-    left -= n;
-  }
+  struct stat before {};
+  const bool sized = ::fstat(fd, &before) == 0;
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+  } while (n < 0 && errno == EINTR);
+  struct stat after {};
+  // Only our own piece is cut: nothing else was appended meanwhile.
+  if (n > 0 && n < bytes.size() && sized && ::fstat(fd, &after) == 0 && after.st_size == before.st_size + n)
+    (void)::ftruncate(fd, before.st_size);
   ::close(fd);
 }
 

@@ -149,6 +149,12 @@ class Evaluator {
 
  private:
   [[noreturn]] void Fail() { Raise(eno::TypeMismatch, QStringLiteral("Type mismatch")); }
+  // Every literal and every step stays within a double: beyond it lie only
+  // infinities and NaN, which are no waiting time.
+  static double Finite(double v) {
+    if (!std::isfinite(v)) Raise(eno::Overflow, QStringLiteral("Overflow"));
+    return v;
+  }
   void Skip() {
     while (p_ < t_.size() && t_[p_].isSpace()) ++p_;
   }
@@ -163,8 +169,8 @@ class Evaluator {
   double Expr() {
     double v = Term();
     for (;;) {
-      if (Eat(u'+')) v += Term();
-      else if (Eat(u'-')) v -= Term();
+      if (Eat(u'+')) v = Finite(v + Term());
+      else if (Eat(u'-')) v = Finite(v - Term());
       else return v;
     }
   }
@@ -172,11 +178,11 @@ class Evaluator {
     double v = Unary();
     for (;;) {
       if (Eat(u'*')) {
-        v *= Unary();
+        v = Finite(v * Unary());
       } else if (Eat(u'/')) {
         const double d = Unary();
         if (d == 0) Raise(eno::DivisionByZero, QStringLiteral("Division by zero"));
-        v /= d;
+        v = Finite(v / d);
       } else {
         return v;
       }
@@ -206,7 +212,7 @@ class Evaluator {
     }
     const QString number = t_.mid(start, p_ - start);
     if (number.isEmpty() || number == u".") Fail();
-    return number.toDouble();
+    return Finite(number.toDouble());
   }
 
   const QString& t_;

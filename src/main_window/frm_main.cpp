@@ -95,8 +95,7 @@ QPixmap CrossPicture(const QSize& size) {
   return pic;
 }
 
-// The seating question's face: a framed card, so that where it lies over the
-// counter panels (1080 x 960) it reads as laid on top of them.
+// The seating question's face: a framed card on the screen's ground.
 QPixmap SeatingCard(const QSize& size, const QColor& ground) {
   QPixmap pic(size);
   pic.fill(ground);
@@ -188,13 +187,15 @@ void MainWindow::BuildControls() {
   }
   picFrameMenu->hide();
 
-  // Start screen.
+  // Start screen. The name panel and the logo lie over the staff corner:
+  // in the 1024 x 768 layout they reach over its lower edge, below its hot
+  // spots.
   PictureBox* start = picFrame[0];
+  picBackCMD[0] = new PictureBox(start);
   ssp상호 = new Panel3D(start);
   ssp상호->setBevel(Panel3D::Bevel::None);
   imp상호 = new ImageBox(start);
   BTN[0] = new Panel3D(start);
-  picBackCMD[0] = new PictureBox(start);
   picLogo = new ImageBox(start);
 
   // Keypad screen: pictures under the display, keys, then the staff corner
@@ -217,9 +218,8 @@ void MainWindow::BuildControls() {
     lblTerminate[k] = new TouchLabel(picBackCMD[k]);
   }
 
-  // Party-size screen: the seating question lies over the counter panels
-  // (they share their place in the 1080 x 960 layout): once it is asked it
-  // is what the guest must answer.
+  // Party-size screen: the counter panels share one place; the seating
+  // question lies below them.
   PictureBox* party = picFrame[2];
   lbl고객수T = new TouchLabel(party);
   lblPhone[1] = new Panel3D(party);
@@ -648,7 +648,10 @@ bool MainWindow::Init_Form(bool bFull) {
       const QPixmap pic = Skin(f.file);
       switch (f.target) {
         case SkinTarget::Background: setBackgroundPicture(pic.toImage()); break;
-        case SkinTarget::StoreName2: ssp상호2->setPicture(pic); break;
+        case SkinTarget::StoreName2:
+          ssp상호2->setPicture(pic);
+          ssp상호2->setContentsMargins(0, kNameCard.greeting, 0, kNameCard.below);
+          break;
         case SkinTarget::Guidance: ssp안내멘트->setPicture(pic); break;
         case SkinTarget::PicLogo: picLogo->setPicture(pic); break;
         case SkinTarget::OrderPanel: picFrameMenu->setPicture(pic); break;
@@ -665,7 +668,7 @@ bool MainWindow::Init_Form(bool bFull) {
     if (G.m_UseLogo) {
       imp상호->setGeometry(ssp상호->geometry());
       const QString logo = QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"));
-      if (QFileInfo(logo).isFile()) LoadImageFit(logo, *imp상호);
+      LoadImageFitIfPicture(logo, *imp상호);  // a missing logo, or one that is no picture, keeps the picture
     }
     ssp예상대기시간_커버->setCaption(names.coverCaption);
   });

@@ -57,12 +57,14 @@ const MainLayout k1080{
     .lblPhone1 = {-5, 150, 580, 100},
     .BTN3_0 = {60, 715, 460, 90},
     .counterPanel = {50, 350, 480, 240},
-    .seatingPanel = {15, 375, 540, 180},
+    // Below the counter panel, as in the small layout, so that it never
+    // covers a counter.
+    .seatingPanel = {15, 610, 540, 180},
     .opt합셕 = {{{35, 5, 220, 91}, {280, 5, 220, 91}}},
     .lbl합석 = {5, 105, 505, 81},
     .CMD3 = kCounters,
-    .submitTopWithSeating = 0,
-    .submitTopWithoutSeating = 0,
+    .submitTopWithSeating = 795,
+    .submitTopWithoutSeating = 715,
     .picFrame3 = {230, 155, 622, 617},
     .lblWaitTitle = {205, 90, 344, 55},
     .lblWaitSCM = {50, 175, 524, 216},
@@ -198,7 +200,8 @@ const MainLooks kLooks{
     // match the skin pictures.
     .privacyLink = {u"개인정보처리방침", F(글꼴::마포, 12), Rgb(0x7A, 0x6E, 0x64), kTransparent},
     .termsLink = {u"이용약관", F(글꼴::마포, 12), Rgb(0x7A, 0x6E, 0x64), kTransparent},
-    .guestAreaBack = Rgb(0xFB, 0xF8, 0xF4),
+    // White, as the start screen's corner and its white hot spot.
+    .guestAreaBack = Rgb(0xFF, 0xFF, 0xFF),
     .homeBack = Bgr(0xFFFFFF),
     .seatingBack = Rgb(231, 231, 231),
 };

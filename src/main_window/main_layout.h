@@ -100,6 +100,14 @@ struct MainLooks {
 };
 const MainLooks& Looks();
 
+// The skin set's store-name card (ssp상호2): a greeting in a band at its
+// top, and the card's end above the panel's lower edge, where the guidance
+// panel meets it. The name is drawn between the two.
+struct NameCardBands {
+  int greeting, below;
+};
+inline constexpr NameCardBands kNameCard{40, 14};
+
 // Number of keypad keys and counter buttons.
 inline constexpr int kKeyCount = 15;
 inline constexpr int kCounterButtonCount = 15;
@@ -142,7 +150,9 @@ struct MainLayout {
   std::array<Geo, 2> opt합셕;
   Geo lbl합석;
   std::array<Geo, kCounterButtonCount> CMD3;  // inside their counter panel
-  int submitTopWithSeating, submitTopWithoutSeating;  // 0 = the button never moves
+  // The submit button's Top while the seating question shows below the
+  // counters, and without it.
+  int submitTopWithSeating, submitTopWithoutSeating;
 
   // Completion overlay.
   Geo picFrame3, lblWaitTitle, lblWaitSCM, BTN3_1, lblCount;

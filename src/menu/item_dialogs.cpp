@@ -136,12 +136,9 @@ void ItemDialogBase::FillPictureAndTexts() {
   Steps s = Quiet("Form_Activate", ErrorPolicy::Then::Continue);
   s(1, [&] {
     const QString name = MenuPictureName(Row()->at(메뉴열::num));
-    const QString path = name.isEmpty() ? QString() : QDir(G.m_MenuImagePath).filePath(name);
-    if (!path.isEmpty() && FileExists(path)) {
-      LoadImageStretch(path, *메뉴사진);
-    } else {
+    // A file that is missing or no picture shows the placeholder.
+    if (name.isEmpty() || !LoadImageStretchIfPicture(QDir(G.m_MenuImagePath).filePath(name), *메뉴사진))
       메뉴사진->setPicture(opener_.placeholder);
-    }
   });
   s(2, [&] {
     const MenuRow& r = *Row();
@@ -529,7 +526,7 @@ void OptionItemDialog::CmdLabel_Click(int index) {
       RestartDeadline();
     } else if (index == 3) {
       if (!m_MinOK) {
-        MessageBoxes().Information(QStringLiteral("최소 선택 갯수를 확인하세요!"));
+        MessageBoxes().Information(QStringLiteral("최소 선택 갯수를 확인하세요!"), this);
         if (unloaded()) return;  // the countdown closed the window meanwhile
         CmdLabel[3]->setEnabled(true);
         RestartDeadline();

@@ -550,15 +550,12 @@ void MenuSelectWindow::Show_Menu(const QString& category, int direction) {
     tile->가격->setCaption(TilePriceText(cell(표시열::EntryPrice)));
     tile->가격->setProperty("tag", cell(표시열::EntryGroupCount));
     const QString file = MenuPictureName(tile->tag);
-    const QString path = file.isEmpty() ? QString() : pictures.filePath(file);
-    if (!path.isEmpty() && FileExists(path)) {
-      try {
-        LoadImageStretch(path, *tile->메뉴사진);
-      } catch (...) {
-        return;  // the tiles after it stay blank
-      }
-    } else {
-      tile->메뉴사진->setPicture(imgList[2]);
+    // A file that is missing or no picture shows the placeholder; the rest of the page still fills.
+    try {
+      if (file.isEmpty() || !LoadImageStretchIfPicture(pictures.filePath(file), *tile->메뉴사진))
+        tile->메뉴사진->setPicture(imgList[2]);
+    } catch (...) {
+      return;  // the tiles after it stay blank
     }
   }
   for (; t < L.tiles; ++t) picMenu[size_t(t)]->hide();
@@ -579,7 +576,7 @@ void MenuSelectWindow::picMenu_Click(int index) {
   MenuTile* tile = picMenu[size_t(index)];
   if (tile->tag.isEmpty()) return;
   if (SetNum_Frame.back()->isVisibleTo(picList)) {
-    MessageBoxes().Critical(QStringLiteral("메뉴 갯수 한계만큼 주문되었습니다!"));
+    MessageBoxes().Critical(QStringLiteral("메뉴 갯수 한계만큼 주문되었습니다!"), this);
     return;
   }
   tile->setEnabled(false);
@@ -590,7 +587,7 @@ void MenuSelectWindow::picMenu_Click(int index) {
       break;
     }
   if (row < 0) {
-    MessageBoxes().Critical(QStringLiteral("메뉴 오류입니다!\r\n\r\n프로그램 종료 후 다시 시작하세요"));
+    MessageBoxes().Critical(QStringLiteral("메뉴 오류입니다!\r\n\r\n프로그램 종료 후 다시 시작하세요"), this);
     tile->setEnabled(true);
     return;
   }

@@ -6,9 +6,9 @@ namespace kiosk {
 namespace {
 class StderrBoxes final : public MessageBoxService {
  public:
-  void Critical(const QString& text) override { std::fprintf(stderr, "[!] %s\n", text.toUtf8().constData()); }
-  void Plain(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
-  void Warning(const QString& text) override { std::fprintf(stderr, "[?] %s\n", text.toUtf8().constData()); }
+  void Critical(const QString& text, QWidget*) override { std::fprintf(stderr, "[!] %s\n", text.toUtf8().constData()); }
+  void Plain(const QString& text, QWidget*) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+  void Warning(const QString& text, QWidget*) override { std::fprintf(stderr, "[?] %s\n", text.toUtf8().constData()); }
 };
 StderrBoxes g_default;
 MessageBoxService* g_service = &g_default;

@@ -1,15 +1,18 @@
 #include "platform/user_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
-#include <cerrno>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_replace.h"
 
 namespace kiosk {
 namespace {
@@ -20,6 +23,30 @@ QString& Override() {
 }
 
 QString SettingsFile() { return QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini")); }
+
+QString ValueOf(const QSettings& s, const QString& name) {
+  const QVariant v = s.value(name);
+  // A value with commas in it could come back as a list from a hand-edited file.
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(u',');
+  return v.toString();
+}
+
+// Every key of the written file reads back as the writer holds it. What is
+// on the disk is read under a name of its own: QSettings caches by name.
+bool ReadsBackAs(const QSettings& written, const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QString other = path + QStringLiteral(".check");
+  if (ReplaceFileContents(other, f.readAll(), 0600) != 0) return false;
+  bool same;
+  {
+    const QSettings check(other, QSettings::IniFormat);
+    same = check.status() == QSettings::NoError && check.allKeys() == written.allKeys();
+    for (const QString& k : written.allKeys()) same = same && ValueOf(check, k) == ValueOf(written, k);
+  }
+  QFile::remove(other);
+  return same;
+}
 
 }  // namespace
 
@@ -47,29 +74,30 @@ bool EnsureUserConfigFolder() {
 
 QString ReadUserSetting(const QString& section, const QString& key) {
   if (!QFileInfo(SettingsFile()).isFile()) return {};
-  QSettings s(SettingsFile(), QSettings::IniFormat);
-  const QVariant v = s.value(section + u'/' + key);
-  // A value with commas in it could come back as a list from a hand-edited file.
-  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(u',');
-  return v.toString();
+  const QSettings s(SettingsFile(), QSettings::IniFormat);
+  return ValueOf(s, section + u'/' + key);
 }
 
 bool WriteUserSetting(const QString& section, const QString& key, const QString& value) {
   if (!EnsureUserConfigFolder()) return false;
   const QString file = SettingsFile();
-  const QByteArray native = QFile::encodeName(file);
-  // Created 0600 first: the store's atomic rewrite keeps the mode of the file it replaces.
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  {
-    QSettings s(file, QSettings::IniFormat);
+  // On a full disk QSettings can put an empty file in place of its own and
+  // still report success. So it rewrites a copy, which takes the file's name
+  // only once it reads back whole.
+  QByteArray current;
+  if (QFile f(file); f.open(QIODevice::ReadOnly)) current = f.readAll();
+  const QString copy =
+      file + u'.' + QString::number(QRandomGenerator::global()->generate64(), 36);  // a name QSettings has not cached
+  bool ok = ReplaceFileContents(copy, current, 0600) == 0;
+  if (ok) {
+    QSettings s(copy, QSettings::IniFormat);
     s.setValue(section + u'/' + key, value);
     s.sync();
-    if (s.status() != QSettings::NoError) return false;
+    ok = s.status() == QSettings::NoError && ReadsBackAs(s, copy);
   }
-  ::chmod(native.constData(), 0600);
-  return true;
+  ok = ok && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0;
+  if (!ok) QFile::remove(copy);
+  return ok;
 }
 
 }  // namespace kiosk

@@ -33,7 +33,7 @@ void SendSlot(size_t slot, const PrintWait& wait) {
   if (!device || !serial.Open(*device, baud)) {
     const QString message = CannotOpenMessage(port, baud);
     WriteLog(message);
-    MessageBoxes().Critical(message);
+    MessageBoxes().Critical(message, nullptr);
     return;
   }
   const QString& text = G.m_PrintSlotData[slot];

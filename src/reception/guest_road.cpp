@@ -53,11 +53,6 @@ const QColor kPressedBack(0xC0, 0xC0, 0xC0);
 const QColor kHomeRestBack(0xFF, 0xFF, 0xFF);
 const QColor kCounterRestBack(0xE7, 0xE7, 0xE7);
 
-// The submit button's place in the 1024 x 768 layout, with and without the
-// seating question.
-constexpr int kSubmitTopWithQuestion = 635;
-constexpr int kSubmitTopWithout = 500;
-
 template <size_t N, size_t M>
 void MoveToRest(QWidget* button, const std::array<std::array<int, N>, M>& rest, size_t i, int shift) {
   button->move(rest[0][i] + shift, rest[1][i] + shift);
@@ -152,7 +147,7 @@ void GuestRoad::Show_Phone() {
 bool GuestRoad::NumberAccepted() {
   QString prefix, middle, last;
   if (SplitPhoneNumber(Tag(w_.lblPhone[0]), prefix, middle, last) == 2) return true;
-  MessageBoxes().Warning(QStringLiteral("휴대폰 번호가 아닙니다!"));
+  MessageBoxes().Warning(QStringLiteral("휴대폰 번호가 아닙니다!"), &w_);
   return false;
 }
 
@@ -310,12 +305,11 @@ void GuestRoad::CMD3_Click(int index) {
       for (size_t k = 0; k < counts.size(); ++k) counts[k] = w_.CMD3[3 * k + 2]->caption();
       const bool ask = SeatingQuestionShown(G.m_AskTableShare, PartyTotal(counts), w_.m_WaitTableCount);
       w_.picFrame2[3]->setVisible(ask);
-      if (G.m_ScreenSize == 0) {
-        Panel3D* submit = w_.BTN3[0];
-        submit->move(submit->x(), ask ? kSubmitTopWithQuestion : kSubmitTopWithout);
-        w_.m_Btn3Rest[0][0] = submit->x();
-        w_.m_Btn3Rest[1][0] = submit->y();
-      }
+      const MainLayout& l = LayoutFor(G.m_ScreenSize);
+      Panel3D* submit = w_.BTN3[0];
+      submit->move(submit->x(), ask ? l.submitTopWithSeating : l.submitTopWithoutSeating);
+      w_.m_Btn3Rest[0][0] = submit->x();
+      w_.m_Btn3Rest[1][0] = submit->y();
     });
   }
   // On every way out: the OK button is usable again.
@@ -362,7 +356,7 @@ void GuestRoad::BTN3_Click(int index) {
     tooFew = w_.m_AskPartySize && PartyTotal(counts) < 1;
   });
   if (tooFew) {
-    s(3, [&] { MessageBoxes().Warning(QStringLiteral("인원을 1명 이상 선택해주세요!")); });
+    s(3, [&] { MessageBoxes().Warning(QStringLiteral("인원을 1명 이상 선택해주세요!"), &w_); });
     return;
   }
   const QPointer<MainWindow> alive(&w_);
@@ -510,8 +504,8 @@ bool GuestRoad::LoadSetting(bool guestScreensFree) {
   if (guestScreensFree) {
     Tolerant([&] { w_.lblCount->setCaption(QStringLiteral("10")); });
     Tolerant([&] {
-      w_.m_PersonTypes = r.personTypes.value_or(0);
-      if (r.personTypes) w_.picFrame2.at(size_t(w_.m_PersonTypes))->show();
+      w_.m_PersonTypes = r.personTypes;
+      w_.picFrame2.at(size_t(w_.m_PersonTypes))->show();
     });
     Tolerant([&] {
       if (r.askPartySize) w_.m_AskPartySize = *r.askPartySize;

@@ -80,15 +80,17 @@ bool GuestScreensFree(int currentScreen) { return currentScreen != 2 && currentS
 RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, bool withinHours, bool closedVisible,
                              int currentScreen) {
   RefreshGate g;
-  if (!GuestScreensFree(currentScreen)) return g;
   if (hoursGate) {
+    // The completion screen's countdown ends within seconds in a reset,
+    // which applies the gate itself.
+    if (currentScreen == 3) return g;
     if (!withinHours) {
       g.showClosed = true;
     } else {
       g.hideClosed = closedVisible;
       g.notice = directIn;
     }
-  } else if (!closedVisible) {
+  } else if (!closedVisible && (currentScreen == 0 || currentScreen == 1)) {
     g.reset = true;
   }
   return g;

@@ -13,7 +13,7 @@ namespace kiosk {
 struct ReceptionReply {
   std::optional<QString> count;       // waiting teams, "분" removed
   QString minutes = QStringLiteral("0");  // expected wait; "0" without the time tag
-  std::optional<int32_t> personTypes; // counter panel to show; m_PersonTypes 0 when missing
+  int32_t personTypes = 0;            // counter panel to show; 0 (the total) when missing
   std::optional<bool> askPartySize;   // waitnotpersonuseYN not exactly "Y"
   QString waitMenu;                   // "Y": the pre-order road
   int32_t waitTableCount = 0;
@@ -57,7 +57,8 @@ struct RefreshGate {
   std::optional<bool> notice;  // show or hide the notice screen
   bool reset = false;          // Init_Form(False), which shows the closed screen
 };
-// A guest on the party-size or completion screen (2, 3) is left alone.
+// With the gate on, the hours cover any screen but the completion screen
+// (3); with it off, only the start screen and the keypad (0, 1) are reset.
 RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, bool withinHours, bool closedVisible,
                              int currentScreen);
 

@@ -259,11 +259,17 @@ void LoginWindow::SetLoginAvailable(bool on) {
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      QPointer<QObject> control(watched);
       int ascii = 13;
       Form_KeyPress(ascii);
       if (ascii == 0) return true;
+      // The control gets the key now, and it ends there: a line edit ignores
+      // Enter, and Qt would pass the same key on to this window's filter.
+      if (control && control != this) control->event(event);
+      key->accept();
+      return true;
     }
   }
   return FormBase::eventFilter(watched, event);
@@ -337,11 +343,11 @@ void LoginWindow::lblLogin_Click() {
 
   Quietly([&] { ++m_FailCount; });
   if (m_FailCount >= 3) {
-    Quietly([&] { MessageBoxes().Critical(QString::fromUtf16(로그인문구::세번실패)); });
+    Quietly([&] { MessageBoxes().Critical(QString::fromUtf16(로그인문구::세번실패), this); });
     EndProgram(0);
     return;
   }
-  Quietly([&] { MessageBoxes().Plain(QString::fromUtf16(로그인문구::실패)); });
+  Quietly([&] { MessageBoxes().Plain(QString::fromUtf16(로그인문구::실패), this); });
   if (!self) return;
   Quietly([&] {
     ID->setEnabled(true);

@@ -26,7 +26,7 @@ bool Main() {
   s(2, [&] { another = !AcquireInstanceLock(); });
   if (another) {
     const QString text = QString::fromUtf16(이미실행중);
-    MessageBoxes().Critical(text);
+    MessageBoxes().Critical(text, nullptr);
     WriteLog(text);
     EndProgram(0);
     return false;

@@ -14,6 +14,7 @@
 #include "common/widgets/touch.h"
 #include "menu/menu_table.h"
 #include "support/store_fixture.h"
+#include "support/tmpfs.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -146,6 +147,65 @@ TEST_F(PictureDownloadTest, AFailedFetchKeepsTheOldPicture) {
     EXPECT_TRUE(LogLines().contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() + path));
   }
   EXPECT_TRUE(LogText().contains(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=2")));
+}
+
+// A status-200 reply that is no picture (empty, a web page, a cut picture)
+// is not written: neither a menu picture nor the logo.
+TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
+  const QString code = Service().Data().menus[0].num;
+  const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
+  const QString logoPath = QStringLiteral("/logoimag/logo") + G.m_StoreNo + QStringLiteral("_1.png");
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  const QByteArray picture = store::DrawPicture(code, 200, 150);
+  for (const QByteArray& body : {QByteArray(), QByteArray("<html><body>점검 중</body></html>"), picture.left(40)}) {
+    WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
+    QFile::remove(Picture(QStringLiteral("logo.png")));
+    Service().ClearFaults();
+    for (const QString& path : {menuPath, logoPath}) {
+      store::Fault f;
+      f.status = 200;
+      f.body = body;
+      Service().SetFault(path, f);
+    }
+    DownloadServerPictures();
+    EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), QByteArray("old"))
+        << body.left(20).toStdString();
+    EXPECT_FALSE(QFile::exists(Picture(QStringLiteral("logo.png"))));
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() + menuPath));
+    EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 실패: ") + Svc() + logoPath));
+    EXPECT_FALSE(log.contains(QStringLiteral("서버에서 이미지 다운로드 성공: ") + Svc() + menuPath));
+  }
+  EXPECT_TRUE(LogText().contains(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=3, Eno:=481]\r\n   Invalid picture")));
+  EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files), QStringList{code + QStringLiteral(".png")});
+}
+
+// The picture folder on a full disk: the old pictures stay byte for byte, no
+// temporary file is left, and each failure is logged like any failed write.
+TEST_F(PictureDownloadTest, AFullDiskKeepsTheOldPictures) {
+  test::TmpfsMount disk;
+  if (const QString why = disk.Mount(G.m_MenuImagePath, 64 * 1024); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const QString code = Service().Data().menus[0].num;
+  const QByteArray old = store::DrawPicture(QStringLiteral("old"), 40, 30);
+  WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), old);
+  WriteFileBytes(QStringLiteral("menu_img/logo.png"), old);
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  ASSERT_TRUE(disk.Fill());
+  DownloadServerPictures();
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), old);
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/logo.png")), old);
+  EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files, QDir::Name),
+            (QStringList{code + QStringLiteral(".png"), test::TmpfsMount::FillerName(), QStringLiteral("logo.png")}));
+  const QStringList log = LogLines();
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 실패: ") + Svc() + QStringLiteral("/logoimag/logo") +
+                           G.m_StoreNo + QStringLiteral("_1.png")));
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() + QStringLiteral("/menuimag/") + code +
+                           QStringLiteral(".png")));
+  EXPECT_EQ(LogText().count(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=4, Eno:=61]\r\n   Disk full")), 2);
+
+  disk.Unfill();
+  DownloadServerPictures();
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), store::DrawPicture(code, 200, 150));
 }
 
 TEST_F(PictureDownloadTest, ACodeThatIsNoPlainFileNameIsNeitherFetchedNorWritten) {

@@ -7,6 +7,7 @@
 #include "common/ini.h"
 #include "platform/codepage.h"
 #include "support/test_support.h"
+#include "support/tmpfs.h"
 
 namespace kiosk {
 namespace {
@@ -77,12 +78,14 @@ TEST_F(Ini, AValueIsAlwaysOneLine) {
 
 TEST_F(Ini, FileIsReplacedInOneRenameAndReadOnlyFilesStay) {
   Write(QStringLiteral("a"), QStringLiteral("1"));
+  ASSERT_EQ(chmod(QFile::encodeName(Cfg()).constData(), 0640), 0);
   struct stat before {};
   ASSERT_EQ(stat(QFile::encodeName(Cfg()).constData(), &before), 0);
   Write(QStringLiteral("a"), QStringLiteral("2"));
   struct stat after {};
   ASSERT_EQ(stat(QFile::encodeName(Cfg()).constData(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file took the name: never a half-written one
+  EXPECT_EQ(after.st_mode & 07777, 0640u) << "the new file keeps the mode of the old one";
   EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("Dovrane.cfg")});
 
   ASSERT_EQ(chmod(QFile::encodeName(Cfg()).constData(), 0444), 0);
@@ -108,6 +111,42 @@ TEST_F(Ini, UnwritableFolderAndHugeOrForeignFilesNeitherCrashNorHang) {
 
   WriteFileBytes(QStringLiteral("Dovrane.cfg"), QByteArray("[Set]\r\nprn0_name=\x80\xff\x01z\r\n", 24));
   EXPECT_EQ(Read(QStringLiteral("prn0_name")).right(1), QStringLiteral("z"));
+}
+
+// A write on a full disk: the old file stays byte for byte and no temporary
+// file is left behind; once there is room again the write goes through.
+TEST_F(Ini, AFullDiskLeavesTheFileAsItWas) {
+  test::TmpfsMount disk;
+  const QString folder = PathOf(QStringLiteral("full"));
+  if (const QString why = disk.Mount(folder, 64 * 1024); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const QString cfg = QDir(folder).filePath(QStringLiteral("Dovrane.cfg"));
+  const QByteArray before = ToAnsi(QStringLiteral(
+      "[Set]\r\nprn0_name=접수\r\nprn0_port=COM1\r\nprn1_name=주방\r\nprn1_port=COM2\r\nprn_conn_speed=9600\r\n"
+      "UseDualMonitor=1\r\nLeftC=1024\r\nScreenSize=1\r\n꼬리말=감사합니다!!줄바꿈!!또 오세요\r\n"
+      "접수증번호=202403050007\r\n"));
+  {
+    QFile f(cfg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(before), before.size());
+  }
+  ASSERT_TRUE(disk.Fill());
+
+  // The daily counter of one reception, and a long value that needs more than one write.
+  WriteIni(QStringLiteral("Set"), QStringLiteral("접수증번호"), QStringLiteral("202403050008"), cfg);
+  WriteIni(QStringLiteral("Set"), QStringLiteral("bottomtext2"), QString(20000, u'가'), cfg);
+  EXPECT_EQ(QFile(cfg).size(), before.size());
+  {
+    QFile f(cfg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+            (QStringList{QStringLiteral("Dovrane.cfg"), test::TmpfsMount::FillerName()}));
+
+  disk.Unfill();
+  WriteIni(QStringLiteral("Set"), QStringLiteral("접수증번호"), QStringLiteral("202403050008"), cfg);
+  EXPECT_EQ(ReadIni(QStringLiteral("Set"), QStringLiteral("접수증번호"), cfg), QStringLiteral("202403050008"));
+  EXPECT_EQ(ReadIni(QStringLiteral("Set"), QStringLiteral("prn1_port"), cfg), QStringLiteral("COM2"));
 }
 
 }  // namespace

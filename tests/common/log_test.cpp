@@ -10,6 +10,7 @@
 #include "platform/program_folder.h"
 #include "platform/codepage.h"
 #include "support/test_support.h"
+#include "support/tmpfs.h"
 
 namespace kiosk {
 namespace {
@@ -45,6 +46,37 @@ TEST_F(Log, UnwritableFolderLosesTheRecordSilently) {
   SetProgramFolder(Folder());
   EXPECT_TRUE(LogText().isEmpty());
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// A record that the disk has room for only in part is lost whole: the file
+// never holds a cut record, so the next one starts on a line of its own.
+TEST_F(Log, ARecordCutByAFullDiskLeavesNoPieceBehind) {
+  test::TmpfsMount disk;
+  const QString folder = PathOf(QStringLiteral("full"));
+  if (const QString why = disk.Mount(folder, 64 * 1024); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  SetProgramFolder(folder);
+  const QString file = QDir(folder).filePath(QStringLiteral("240305.log"));
+  WriteLog(QStringLiteral("first"));
+  WriteControlInfo(QStringLiteral("a"));
+  ASSERT_TRUE(disk.Fill());
+  // Longer than what is left of the file's last block: only a part of it fits.
+  WriteLog(QStringLiteral("응답") + QString(6000, u'x'));
+  WriteLog(QStringLiteral("fits"));
+  WriteControlInfo(QString(6000, u'y'));
+  disk.Unfill();
+  WriteLog(QStringLiteral("after"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.endsWith("\r\n"));
+  const QStringList lines = FromAnsi(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  static const QRegularExpression record(QStringLiteral(R"(^\[240305-090507\.042\](first|fits|after)$)"));
+  for (const QString& line : lines) EXPECT_TRUE(record.match(line).hasMatch()) << line.left(60).toStdString();
+  EXPECT_EQ(lines.size(), 3);
+  QFile dump(QDir(folder).filePath(QStringLiteral("CtlInfo.txt")));
+  ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+  EXPECT_EQ(dump.readAll(), QByteArray("a\r\n")) << "a control dump that did not fit leaves no piece either";
+  SetProgramFolder(Folder());
 }
 
 TEST_F(Log, NoFreeFileHandleShowsTheMessage) {

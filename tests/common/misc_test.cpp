@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "common/log.h"
 #include "common/misc.h"
 #include "common/state.h"
 #include "support/test_support.h"
@@ -131,6 +134,33 @@ TEST_F(Eval, AnythingElseIsZeroWithOneErrorLine) {
   EXPECT_EQ(lines[0], QStringLiteral("e)lib_misc->vbEval[Erl:=1, Eno:=11]"));
   EXPECT_EQ(lines[1], QStringLiteral("   Division by zero"));
   EXPECT_EQ(lines[2], QStringLiteral("e)lib_misc->vbEval[Erl:=1, Eno:=13]"));
+}
+
+// A value beyond a double is an overflow: 0 and the error line, never an
+// infinity or a NaN; values up to the largest double still count.
+TEST_F(Eval, BeyondADoubleIsAnOverflow) {
+  const QString e308 = QStringLiteral("1") + QString(308, u'0');
+  const std::pair<const char*, QString> overflows[] = {
+      {"a literal", e308 + QStringLiteral("0")},
+      {"a product", e308 + QStringLiteral("*10")},
+      {"a sum", e308 + QStringLiteral(" + ") + e308},
+      {"a difference", QStringLiteral("-") + e308 + QStringLiteral(" - ") + e308},
+      {"a quotient", e308 + QStringLiteral("/0.1")},
+      {"infinity less infinity", e308 + QStringLiteral("*10 - ") + e308 + QStringLiteral("*10")},
+      {"zero times infinity", QStringLiteral("0*(") + e308 + QStringLiteral("*10)")},
+      {"one over infinity", QStringLiteral("1/(") + e308 + QStringLiteral("*10)")},
+  };
+  for (const auto& [name, text] : overflows) {
+    QFile::remove(PathOf(DailyLogName(clock_.now.date(), QString())));
+    EXPECT_EQ(vbEval(text), 0) << name;
+    EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("e)lib_misc->vbEval[Erl:=1, Eno:=6]"), QStringLiteral("   Overflow")}))
+        << name;
+  }
+  QFile::remove(PathOf(DailyLogName(clock_.now.date(), QString())));
+  EXPECT_EQ(vbEval(e308), 1e308);
+  EXPECT_EQ(vbEval(e308 + QStringLiteral("*1.7")), 1.7e308);
+  EXPECT_EQ(vbEval(QStringLiteral("1/") + e308), 1e-308);
+  EXPECT_TRUE(LogText().isEmpty());
 }
 
 TEST_F(Eval, DeepNestingFailsInsteadOfOverflowingTheStack) {

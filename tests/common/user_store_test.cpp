@@ -8,6 +8,7 @@
 #include "platform/user_settings.h"
 #include "startup/saved_login.h"
 #include "support/test_support.h"
+#include "support/tmpfs.h"
 
 namespace kiosk {
 namespace {
@@ -116,6 +117,29 @@ TEST_F(UserStoreTest, TheRecordKeepsThePasswordProtected) {
   EXPECT_EQ(ReadSavedLogin()[3], QStringLiteral("pw-9"));
   EXPECT_EQ(BuildSavedLogin(false, true, QStringLiteral("가게1"), QStringLiteral("pw-9")),
             QStringLiteral("False◈True◈◈"));
+}
+
+// The per-user folder on a full disk: a new record is refused and the one
+// that was saved stays, so the next start can still log in by itself.
+TEST_F(UserStoreTest, AFullDiskKeepsTheSavedRecord) {
+  test::TmpfsMount disk;
+  const QString folder = PathOf(QStringLiteral("full"));
+  if (const QString why = disk.Mount(folder, 64 * 1024); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  SetUserConfigFolder(QDir(folder).filePath(QStringLiteral("fsPelvo")));
+  const QString saved = QStringLiteral("True◈True◈가게1◈sealed");
+  StoreRecord(saved);
+  const QString file = QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini"));
+  const qint64 size = QFile(file).size();
+  ASSERT_TRUE(disk.Fill());
+  EXPECT_FALSE(WriteUserSetting(QStringLiteral("Login"), QStringLiteral("A"), QStringLiteral("False◈False◈◈")));
+  EXPECT_EQ(QFile(file).size(), size);
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")), saved);
+  EXPECT_EQ(QDir(UserConfigFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.ini")});
+  EXPECT_EQ(ModeOf(file), 0600);
+  disk.Unfill();
+  StoreRecord(QStringLiteral("False◈False◈◈"));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")), QStringLiteral("False◈False◈◈"));
+  EXPECT_EQ(ModeOf(file), 0600);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_P(Construction, StacksTheOverlaysAsTheLayoutSays) {
     EXPECT_GT(StackIndex(m.picFrame[size_t(i)]), StackIndex(m.picFrameMenu));
     EXPECT_GT(StackIndex(m.picFrame[size_t(i)]), StackIndex(m.picFrame[2]));
   }
-  // The seating question over the counters it covers; the links over the
+  // The seating question over the counter panels; the links over the
   // number display; the cover over the expected minutes.
   for (int k = 0; k < 3; ++k) EXPECT_GT(StackIndex(m.picFrame2[3]), StackIndex(m.picFrame2[size_t(k)]));
   EXPECT_GT(StackIndex(m.lbl개인정보), StackIndex(m.lblPhone[0]));
@@ -344,6 +344,23 @@ TEST_F(MainWindowLoad, LogoMissingKeepsThePicture) {
   EXPECT_TRUE(m.imp상호->picture().isNull());
 }
 
+// A logo file that is no picture counts as missing: every reset still runs to its end.
+TEST_F(MainWindowLoad, LogoThatCannotBeReadCountsAsMissing) {
+  G.m_UseLogo = true;
+  QDir().mkpath(G.m_MenuImagePath);
+  QFile f(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html>");
+  f.close();
+  QStringList sunk;
+  UtilLib::SetObserver([&](const QString& line) { sunk << line; });
+  MainWindow& m = Make();
+  EXPECT_TRUE(m.Init_Form(false));
+  EXPECT_TRUE(sunk.isEmpty()) << sunk.value(0).toStdString();
+  EXPECT_TRUE(m.imp상호->picture().isNull());
+  EXPECT_EQ(m.ssp예상대기시간_커버->caption(), G.m_StoreName);
+}
+
 TEST_F(MainWindowLoad, BlinkingStartButton) {
   G.m_BlinkButton = true;
   MainWindow& m = Make();
@@ -393,6 +410,90 @@ TEST_F(MainWindowLoad, AChangedSkinFileIsReadAgain) {
   EXPECT_TRUE(m.Init_Form(false));
   EXPECT_EQ(m.picFrame[6]->picture().size(), QSize(64, 48));
 }
+
+// The start screen as a guest sees it, in both layouts, open all day.
+class StartScreenLooks : public MainWindowTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    G.m_ScreenSize = GetParam();
+    G.m_HoursGate = true;
+    SetHours(QStringLiteral("00:00"), QStringLiteral("24:00"), QStringLiteral("24:00"));
+  }
+  // A logo as wide as its panel, on a ground of its own colour.
+  void WriteLogo() {
+    QImage logo(400, 130, QImage::Format_RGB32);
+    logo.fill(QColor(0x1E, 0x6A, 0xE8));
+    ASSERT_TRUE(logo.save(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"))));
+  }
+};
+
+// The staff corner's hot spots show nothing: where the corner lies the
+// guest sees the start screen's own ground, or the logo where it reaches.
+TEST_P(StartScreenLooks, StaffCornerShowsNothingOfItsOwn) {
+  for (bool logo : {false, true}) {
+    SCOPED_TRACE(logo ? "logo" : "name");
+    G.m_UseLogo = logo;
+    if (logo) WriteLogo();
+    MainWindow& m = Make();
+    ASSERT_TRUE(m.Init_Form(false));
+    ASSERT_TRUE(m.picFrame[4]->isHidden());
+    const QImage shot = m.grab().toImage();
+    const QColor ground = m.picFrame[0]->backColor();
+    const QRect logoAt(m.imp상호->mapTo(&m, QPoint(0, 0)), m.imp상호->size());
+    const QImage logoShot = m.imp상호->grab().toImage();
+    const QRect screen(m.picFrame[0]->mapTo(&m, QPoint(0, 0)), m.picFrame[0]->size());
+    const QRect corner =
+        QRect(m.picBackCMD[0]->mapTo(&m, QPoint(0, 0)), m.picBackCMD[0]->size()) & screen & m.rect();
+    int wrong = 0, onLogo = 0;
+    QPoint firstWrong;
+    for (int y = corner.top(); y <= corner.bottom(); ++y) {
+      for (int x = corner.left(); x <= corner.right(); ++x) {
+        const QPoint at(x, y);
+        const bool overLogo = logo && logoAt.contains(at);
+        onLogo += overLogo;
+        const QColor want = overLogo ? QColor(logoShot.pixel(at - logoAt.topLeft())) : ground;
+        if (QColor(shot.pixel(at)) != want && wrong++ == 0) firstWrong = at;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong.x() << ", " << firstWrong.y();
+    // Where the two meet (the small layout), the logo is the one seen.
+    EXPECT_EQ(onLogo > 0, logo && GetParam() == 0);
+  }
+}
+
+// The store-name card greets at its top; the name stands below the greeting.
+TEST_P(StartScreenLooks, StoreNameStaysClearOfTheCardsGreeting) {
+  G.m_UseLogo = true;
+  MainWindow& m = Make();
+  ASSERT_TRUE(m.Init_Form(false));
+  Panel3D* card = m.ssp상호2;
+  ASSERT_EQ(card->caption(), G.m_StoreName);
+  const QImage named = card->grab().toImage();
+  card->setCaption(QString());
+  const QImage bare = card->grab().toImage();
+  const QColor white(Qt::white);
+  const int margin = 30;  // clear of the card's rounded corners
+  int greetingBottom = -1, nameTop = -1, nameBottom = -1;
+  for (int y = 0; y < bare.height(); ++y) {
+    const bool inCard = QColor(bare.pixel(margin, y)) == white;
+    for (int x = margin; x < bare.width() - margin; ++x) {
+      if (inCard && QColor(bare.pixel(x, y)) != white) greetingBottom = y;
+      if (named.pixel(x, y) != bare.pixel(x, y)) {
+        if (nameTop < 0) nameTop = y;
+        nameBottom = y;
+      }
+    }
+  }
+  ASSERT_GE(greetingBottom, 0) << "the skin's greeting";
+  ASSERT_GE(nameTop, 0) << "the name";
+  EXPECT_GT(nameTop, greetingBottom);
+  // Within the card.
+  EXPECT_EQ(QColor(bare.pixel(margin, nameBottom)), white);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, StartScreenLooks, testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 1 ? "w1080" : "w1024"; });
 
 }  // namespace
 }  // namespace kiosk::test

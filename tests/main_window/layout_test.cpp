@@ -150,10 +150,21 @@ TEST(Layout, OverlayStackingDiffersByLayout) {
   EXPECT_FALSE(Layout1024x768().dimsBehindModal);
 }
 
-TEST(Layout, OnlyTheSmallLayoutMovesTheSubmitButton) {
+// The seating question lies below the counter panel and the submit button
+// below the question while it shows, so no control covers another.
+TEST(Layout, SeatingQuestionAndSubmitBelowTheCounters) {
   EXPECT_EQ(Layout1024x768().submitTopWithSeating, 635);
   EXPECT_EQ(Layout1024x768().submitTopWithoutSeating, 500);
-  EXPECT_EQ(Layout1080x960().submitTopWithSeating, 0);
+  EXPECT_EQ(Layout1080x960().submitTopWithSeating, 795);
+  EXPECT_EQ(Layout1080x960().submitTopWithoutSeating, 715);
+  for (const MainLayout* l : {&Layout1080x960(), &Layout1024x768()}) {
+    SCOPED_TRACE(l->screenSize);
+    EXPECT_EQ(l->BTN3_0.top, l->submitTopWithoutSeating);
+    EXPECT_GT(l->submitTopWithoutSeating, l->counterPanel.bottom());
+    EXPECT_GT(l->seatingPanel.top, l->counterPanel.bottom());
+    EXPECT_GT(l->submitTopWithSeating, l->seatingPanel.bottom());
+    EXPECT_LE(l->submitTopWithSeating + l->BTN3_0.height, l->picFrame[2].height);
+  }
 }
 
 TEST(WindowPlace, DualMonitorOrCentred) {

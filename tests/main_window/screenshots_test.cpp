@@ -130,7 +130,7 @@ TEST_P(Screens, EveryScreen) {
   Shot(QStringLiteral("06_party_men_women"));
   // The seating question, once the party reaches the threshold.
   w->picFrame2[3]->show();
-  if (w->CurrentLayout().submitTopWithSeating > 0) w->BTN3[0]->move(w->BTN3[0]->x(), w->CurrentLayout().submitTopWithSeating);
+  w->BTN3[0]->move(w->BTN3[0]->x(), w->CurrentLayout().submitTopWithSeating);
   Shot(QStringLiteral("07_party_seating"));
 
   Reset();
@@ -142,6 +142,10 @@ TEST_P(Screens, EveryScreen) {
   DimBackground(*w->picFrame[3], 0, 0, 0);
   w->picFrame[3]->show();
   Shot(QStringLiteral("09_completion"));
+  w->lblWaitTitle->setCaption(QStringLiteral("접수 실패"));
+  w->lblWaitTitle->setForeColor(Qt::red);
+  w->lblWaitSCM->setCaption(QStringLiteral("이미 신청된 번호입니다."));
+  Shot(QStringLiteral("09b_completion_repeated"));
 
   Reset();
   w->picFrame[5]->show();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <map>
 #include <QSet>
 #include <memory>
@@ -69,6 +70,22 @@ TEST(MainWindowSkins, CoverEveryFileTheWindowLoads) {
   for (int size : {0, 1})
     for (const SkinFile& s : LayoutSkins(size)) loaded << s.file;
   for (const QString& f : loaded) EXPECT_TRUE(painted.contains(f)) << f.toStdString();
+}
+
+// The completion title reads a success, a failure or a wait: the panel's
+// picture marks none of them, so the title's row across the panel is plain.
+TEST(MainWindowSkins, CompletionPanelMarksNoOutcome) {
+  skin::Registry pictures;
+  skin::AddMainWindowPictures(pictures);
+  const auto it = std::find_if(pictures.begin(), pictures.end(),
+                               [](const skin::Picture& p) { return p.name == QStringLiteral("0104d.gif"); });
+  ASSERT_NE(it, pictures.end());
+  const QImage panel = skin::Render(*it);
+  const Geo& title = Layout1024x768().lblWaitTitle;
+  int marked = 0;
+  for (int y = int(title.top); y < int(title.bottom()); ++y)
+    for (int x = 0; x < panel.width(); ++x) marked += QColor(panel.pixel(x, y)) != QColor(Qt::white);
+  EXPECT_EQ(marked, 0);
 }
 
 // A flat ground keeps its exact colour through the 256-colour file, so a

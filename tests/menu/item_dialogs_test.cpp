@@ -103,6 +103,19 @@ TEST_F(ItemDialogTest, MenuPictureIsDrawnWhenItsFileExists) {
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
 }
 
+TEST_F(ItemDialogTest, APictureFileThatCannotBeReadShowsThePlaceholder) {
+  QDir().mkpath(G.m_MenuImagePath);
+  QFile f(QDir(G.m_MenuImagePath).filePath(QStringLiteral("M8.png")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html>");
+  f.close();
+  auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M8"), QStringLiteral("a"), QStringLiteral("1")));
+  EXPECT_EQ(d->메뉴사진->picture().toImage(), placeholder_.toImage());
+  auto e = Open<OptionItemDialog>(Menu(QStringLiteral("M8"), QStringLiteral("b"), QStringLiteral("1"),
+                                       {Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})}));
+  EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
+}
+
 TEST_F(ItemDialogTest, QuantityStepsStayWithin1And99AndRestartTheDeadline) {
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M1"), QStringLiteral("떡"), QStringLiteral("300")));
   clock_.ticks += 10000;
@@ -312,6 +325,7 @@ TEST_F(ItemDialogTest, AddIsRefusedUntilTheMinimumIsMet) {
   d->CmdLabel_Click(3);  // a refusal does not wait
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("최소 선택 갯수를 확인하세요!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, d.get());
   EXPECT_FALSE(d->unloaded());
   EXPECT_TRUE(d->CmdLabel[3]->isEnabled());
   EXPECT_EQ(Remaining(d->m_CloseTick, TickCount()), 30000);
@@ -398,8 +412,8 @@ class ExpiringBoxes : public MessageBoxService {
  public:
   ItemDialogBase* dialog = nullptr;
   test::FakeClock* clock = nullptr;
-  void Critical(const QString&) override {}
-  void Plain(const QString&) override {
+  void Critical(const QString&, QWidget*) override {}
+  void Plain(const QString&, QWidget*) override {
     clock->ticks += 31000;
     dialog->Timer3_Timer();
   }
@@ -413,6 +427,29 @@ TEST_F(ItemDialogTest, DeadlineDuringTheRefusalClosesWithoutAdding) {
   SetMessageBoxes(&boxes);
   d->CmdLabel_Click(3);
   SetMessageBoxes(&boxes_);
+  EXPECT_TRUE(d->unloaded());
+  EXPECT_EQ(cart_, QString());
+}
+
+// The real box, the dialog never activated (X11 without a window manager):
+// the countdown still finds the dialog's own box and closes it first.
+TEST_F(ItemDialogTest, TheDeadlineClosesTheDialogsOwnOpenBox) {
+  InstallMessageBoxes();
+  auto d = Open<OptionItemDialog>(Menu(QStringLiteral("M2"), QStringLiteral("a"), QStringLiteral("1"), {kTopping}));
+  bool leftOpen = false;
+  QObject scope;
+  QTimer::singleShot(50, &scope, [&] {
+    clock_.ticks += 31000;
+    d->Timer3_Timer();
+    QTimer::singleShot(100, &scope, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        leftOpen = true;
+        box->reject();
+      }
+    });
+  });
+  d->CmdLabel_Click(3);
+  EXPECT_FALSE(leftOpen) << "the box outlived its dialog";
   EXPECT_TRUE(d->unloaded());
   EXPECT_EQ(cart_, QString());
 }

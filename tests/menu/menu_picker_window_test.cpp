@@ -304,6 +304,7 @@ TEST_P(PickerTest, TileTouchRefusesAFullCartAndAnUnknownMenu) {
   p.picMenu_Click(0);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text, "메뉴 갯수 한계만큼 주문되었습니다!");
+  EXPECT_EQ(boxes_.boxes[0].owner, &p);
   p.m_SELECTED = CartOf(rows - 1);
   p.Draw_Order();
   m_MenuTable = {};
@@ -330,8 +331,6 @@ TEST_P(PickerTest, TilesShowTheMenuPictureOrThePlaceholder) {
 TEST_P(PickerTest, TheTimeOutClosesThePickersOwnBoxBeforeHiding) {
   FillCatalogue();
   MenuSelectWindow& p = Opened(GetParam(), CartOf(GetParam() ? 25 : 20));
-  p.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
   InstallMessageBoxes();
   const auto openBox = []() -> QMessageBox* {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -399,6 +398,35 @@ TEST_P(PickerTest, CartRowNameStandsAtItsLabelTopClearOfTheAmount) {
   EXPECT_LE(nameTop - row->SetMenuName->y(), 8) << nameTop;
   EXPECT_GE(priceTop - nameBottom, 8) << nameBottom << " " << priceTop;
   SaveScreenshot(*p.picBack, GetParam() ? "menu_picker_cart_rows_wide" : "menu_picker_cart_rows_narrow");
+}
+
+// A picture file that is no picture shows the placeholder like a missing one,
+// and every later tile of the page is still filled.
+TEST_P(PickerTest, APictureThatCannotBeReadShowsThePlaceholderAndTheRestFill) {
+  FillCatalogue();
+  QDir().mkpath(G.m_MenuImagePath);
+  const QDir pictures(G.m_MenuImagePath);
+  QImage green(40, 20, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(pictures.filePath("104.png")));
+  for (const auto& [name, bytes] : {std::pair{"101.png", QByteArray("<html>")}, std::pair{"102.png", QByteArray()}}) {
+    QFile f(pictures.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  const int shown = std::min(int(p.picMenu.size()), 21);  // "식사" holds 21
+  for (int t = 0; t < shown; ++t) {
+    EXPECT_EQ(p.picMenu[size_t(t)]->tag, QString::number(100 + t)) << t;
+    EXPECT_TRUE(p.picMenu[size_t(t)]->isVisibleTo(&p)) << t;
+    EXPECT_EQ(p.picMenu[size_t(t)]->메뉴이름->caption(), QStringLiteral("메뉴 ") + QString::number(100 + t)) << t;
+  }
+  for (int t : {1, 2, 3}) EXPECT_EQ(p.picMenu[size_t(t)]->메뉴사진->picture().toImage(), p.imgList[2].toImage()) << t;
+  EXPECT_EQ(p.picMenu[4]->메뉴사진->picture().toImage().pixelColor(60, 35), QColor(Qt::green));
+  // A tile can be ordered from.
+  p.picMenu_Click(3);
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].m_SRL, "103");
 }
 
 TEST_P(PickerTest, ScreenshotWithSkins) {

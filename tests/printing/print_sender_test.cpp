@@ -50,8 +50,8 @@ class Sender : public test::KioskTest {
   class SequencedBoxes : public MessageBoxService {
    public:
     explicit SequencedBoxes(Sender& t) : t_(t) {}
-    void Critical(const QString& text) override { t_.events_.push_back("box " + text.toStdString()); }
-    void Plain(const QString& text) override { Critical(text); }
+    void Critical(const QString& text, QWidget*) override { t_.events_.push_back("box " + text.toStdString()); }
+    void Plain(const QString& text, QWidget* owner) override { Critical(text, owner); }
 
    private:
     Sender& t_;

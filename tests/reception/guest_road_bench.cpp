@@ -36,8 +36,8 @@ Bench* g = nullptr;
 
 class QuietBoxes final : public kiosk::MessageBoxService {
  public:
-  void Critical(const QString&) override {}
-  void Plain(const QString&) override {}
+  void Critical(const QString&, QWidget*) override {}
+  void Plain(const QString&, QWidget*) override {}
 };
 
 bool SetUpBench() {

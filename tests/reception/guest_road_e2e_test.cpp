@@ -266,6 +266,58 @@ TEST_F(GuestRoadEndToEnd, RegistersPrintsCountsDownAndResets) {
   SaveScreenshot(w, S("guest_road-5-after-countdown"));
 }
 
+// 1080 x 960 with men and women and a threshold of 2: the question shows
+// from the second tap, and every later tap still reaches its counter.
+TEST_F(GuestRoadEndToEnd, WideLayoutQuestionLeavesTheCountersWithinReach) {
+  WriteSetting(QString::fromUtf16(키::ScreenSize), S("1"));
+  service_->UpdateData([](store::StoreData& d) {
+    d.reception[S("persontypes")] = S("1");
+    d.reception[S("WaitTableCount")] = S("2");
+    d.reception[S("WaitMenu")] = S("N");
+  });
+  MainWindow& w = StartAndLogIn();
+  ASSERT_EQ(w.width(), 1080);
+  Tap(w, w.BTN[0]);
+  for (QChar c : kDigits) Tap(w, w.BTN2[size_t(c.digitValue())]);
+  Tap(w, w.BTN2[13]);
+  ASSERT_EQ(w.m_CurrentScreen, 2);
+  ASSERT_TRUE(Shown(w, w.picFrame2[1]));
+  for (int tap : {4, 4, 4, 7, 7}) {
+    Tap(w, w.CMD3[size_t(tap)]);
+    // Nothing lies over any counter control once the question shows.
+    QStringList covered;
+    for (int i = 3; i < 9; ++i) {
+      QWidget* control = w.CMD3[size_t(i)];
+      if (w.childAt(control->mapTo(&w, control->rect().center())) != control) covered << control->objectName();
+    }
+    EXPECT_TRUE(covered.isEmpty()) << "after CMD3(" << tap << "): " << covered.join(u' ').toStdString();
+  }
+  EXPECT_EQ(w.CMD3[5]->caption(), S("3"));
+  EXPECT_EQ(w.CMD3[8]->caption(), S("2"));
+  ASSERT_TRUE(Shown(w, w.picFrame2[3]));
+  EXPECT_TRUE(w.opt합셕[0]->value());
+  // Question and submit each within the screen, apart from each other.
+  const QRect question = w.picFrame2[3]->geometry(), submit = w.BTN3[0]->geometry();
+  EXPECT_GE(question.top(), w.picFrame2[1]->geometry().bottom());
+  EXPECT_GT(submit.top(), question.bottom());
+  EXPECT_LE(submit.bottom(), w.picFrame[2]->height());
+  SaveScreenshot(w, S("guest_road-8-wide-seating"));
+  Tap(w, w.opt합셕[1]);
+  EXPECT_FALSE(w.opt합셕[0]->value());
+  Tap(w, w.BTN3[0]);
+
+  ASSERT_EQ(service_->Registrations().size(), 1u);
+  EXPECT_EQ(service_->Registrations()[0].personcount,
+            S("<persontype>1</persontype><sexmale>3</sexmale><sexfemale>2</sexfemale>"));
+  EXPECT_EQ(service_->Registrations()[0].table, S("N"));
+  const QString ticket = ReadCp949(Received(0));
+  EXPECT_TRUE(ticket.contains(S("남자 3명, 여자 2명"))) << ticket.toStdString();
+  EXPECT_TRUE(ticket.contains(S("합X"))) << ticket.toStdString();
+  // The next guest finds the button in its place again.
+  Tap(w, w.BTN3[1]);
+  EXPECT_EQ(w.BTN3[0]->y(), 715);
+}
+
 TEST_F(GuestRoadEndToEnd, RepeatedNumberPrintsNothing) {
   MainWindow& w = StartAndLogIn();
   WalkTheRoad(w);

@@ -86,6 +86,7 @@ TEST_F(RoadTest, NumberCheckWarnsAndChangesNothing) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].warning);
   EXPECT_EQ(boxes_.boxes[0].text, S("휴대폰 번호가 아닙니다!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, w.get());
   EXPECT_EQ(Picker().shown, 0);
   EXPECT_EQ(w->m_CurrentScreen, 1);
   EXPECT_EQ(Tag(w->lblPhone[0]), S("0101234"));
@@ -245,34 +246,54 @@ TEST_F(RoadTest, CountersStayWithinRangeAndDoubleTapsCount) {
 }
 
 TEST_F(RoadTest, SeatingQuestionFollowsTheThresholdAndMovesSubmit) {
-  Make(0);
-  ASSERT_TRUE(G.m_AskTableShare);
-  ASSERT_EQ(w->m_WaitTableCount, 4);
-  w->picFrame[0]->hide();
-  w->picFrame[2]->show();
   struct Row {
     int tap;
     bool asked;
-    int top;
   };
   // Adults + and children +: totals 1, 2, 3, 4 and back to 3.
-  const Row rows[] = {{10, false, 500}, {13, false, 500}, {10, false, 500}, {13, true, 635}, {12, false, 500}};
-  for (const Row& r : rows) {
-    Tap(w->CMD3[size_t(r.tap)]);
-    EXPECT_EQ(Shown(w->picFrame2[3]), r.asked) << r.tap;
-    EXPECT_EQ(w->BTN3[0]->y(), r.top);
-    EXPECT_EQ(w->m_Btn3Rest[1][0], r.top);
+  const Row rows[] = {{10, false}, {13, false}, {10, false}, {13, true}, {12, false}};
+  struct Tops {
+    int screenSize, without, with;
+  };
+  for (const Tops& t : {Tops{0, 500, 635}, Tops{1, 715, 795}}) {
+    SCOPED_TRACE(t.screenSize);
+    Make(t.screenSize);
+    ASSERT_TRUE(G.m_AskTableShare);
+    ASSERT_EQ(w->m_WaitTableCount, 4);
+    w->picFrame[0]->hide();
+    w->picFrame[2]->show();
+    for (const Row& r : rows) {
+      Tap(w->CMD3[size_t(r.tap)]);
+      EXPECT_EQ(Shown(w->picFrame2[3]), r.asked) << r.tap;
+      const int top = r.asked ? t.with : t.without;
+      EXPECT_EQ(w->BTN3[0]->y(), top);
+      EXPECT_EQ(w->m_Btn3Rest[1][0], top);
+    }
   }
 }
 
-TEST_F(RoadTest, WideLayoutNeverMovesSubmit) {
-  Make(1);
-  w->picFrame[0]->hide();
-  w->picFrame[2]->show();
-  const int top = w->BTN3[0]->y();
-  for (int i = 0; i < 4; ++i) Tap(w->CMD3[10]);
-  EXPECT_TRUE(Shown(w->picFrame2[3]));
-  EXPECT_EQ(w->BTN3[0]->y(), top);
+// A reply without persontypes asks for the total.
+TEST_F(RoadTest, ReplyWithoutPersonTypesShowsTheTotalCounter) {
+  Service().UpdateData([](store::StoreData& d) {
+    d.reception.erase(S("persontypes"));
+    d.reception[S("WaitMenu")] = S("N");
+  });
+  Make();
+  EXPECT_EQ(w->m_PersonTypes, 0);
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[13]);
+  ASSERT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_TRUE(Shown(w->picFrame2[0]));
+  EXPECT_FALSE(Shown(w->picFrame2[1]));
+  EXPECT_FALSE(Shown(w->picFrame2[2]));
+  Tap(w->CMD3[1]);
+  Tap(w->CMD3[1]);
+  EXPECT_EQ(w->CMD3[2]->caption(), S("2"));
+  Tap(w->BTN3[0]);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  ASSERT_EQ(Service().Registrations().size(), 1u);
+  EXPECT_EQ(Service().Registrations()[0].personcount, S("<persontype>0</persontype><totalcount>2</totalcount>"));
 }
 
 TEST_F(RoadTest, SubmitWithoutGuestsWarnsAndSendsNothing) {
@@ -284,6 +305,7 @@ TEST_F(RoadTest, SubmitWithoutGuestsWarnsAndSendsNothing) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(boxes_.boxes[0].warning);
   EXPECT_EQ(boxes_.boxes[0].text, S("인원을 1명 이상 선택해주세요!"));
+  EXPECT_EQ(boxes_.boxes[0].owner, w.get());
   EXPECT_TRUE(Paths().isEmpty());
   EXPECT_EQ(w->m_CurrentScreen, 2);
 }
@@ -451,6 +473,27 @@ TEST_F(RoadTest, RefreshSendsItsFourRequestsInOrder) {
   EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("21"));
 }
 
+// A waiting time beyond any number is no waiting time: never "inf" or "nan"
+// on the screen.
+TEST_F(RoadTest, AWaitingTimeBeyondAnyNumberShowsNoMinutes) {
+  const QString e308 = S("1") + QString(308, u'0');
+  const std::pair<const char*, QString> rows[] = {
+      {"infinite", e308 + S("0시간")},
+      {"not a number", e308 + S("시간 -") + e308 + S("시간")},  // infinity less infinity
+  };
+  for (const auto& [name, time] : rows) {
+    SCOPED_TRACE(name);
+    Make();
+    Service().OverrideReply(kWaitLoad, S("count[3]count time[") + time + S("]time"));
+    ASSERT_TRUE(Road().Load_Setting());
+    EXPECT_TRUE(w->ssp예상대기시간_커버->isVisibleTo(w.get())) << "the cover shows for no minutes";
+    G.m_PrevWaitLoadReply.clear();
+    ASSERT_TRUE(Road().Load_WaitTime());
+    EXPECT_EQ(w->lbl예상대기시간[0]->caption(), S("0"));
+    EXPECT_EQ(w->lbl예상대기시간[1]->caption(), S("0"));
+  }
+}
+
 TEST_F(RoadTest, RepeatedPollRepliesLogOneShortLine) {
   Make();
   G.m_PrevWaitLoadReply.clear();
@@ -535,6 +578,77 @@ TEST_F(RoadTest, GateOnFollowsTheHoursAndTheNotice) {
   EXPECT_TRUE(Shown(w->picFrame[6]));
   clock_.now.setTime(QTime(2, 31));
   w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+}
+
+void OpenFrom10To2130(store::StoreService& service) {
+  service.UpdateData([](store::StoreData& d) {
+    d.openTime = S("10");
+    d.closeTime = S("21");
+    d.closeMinute = S("30");
+  });
+}
+
+// Closing time comes while a guest stands at the party-size screen: the
+// closed screen comes over it; the counts, the counter panel and the
+// settings the guest counts by stay as they were.
+TEST_F(RoadTest, ClosingHoursCoverThePartySizeScreen) {
+  OpenFrom10To2130(Service());
+  clock_.now.setTime(QTime(21, 20));
+  Make();
+  ASSERT_FALSE(Shown(w->picFrame[4]));
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Picker().onShow = [](test::FakePicker&) {
+    G.m_OrderCart = S("김치찌개◈1◈1◈9000◈9000");
+    G.m_OrderSelected = true;
+  };
+  Tap(w->BTN2[14]);
+  ASSERT_EQ(w->m_CurrentScreen, 2);
+  Tap(w->CMD3[10]);
+  Service().UpdateData([](store::StoreData& d) {
+    d.reception[S("persontypes")] = S("1");
+    d.reception[S("WaitTableCount")] = S("1");
+  });
+  clock_.now.setTime(QTime(21, 31));
+  w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+  EXPECT_EQ(w->lb영업시간->caption(), S("영업시간 : 10:00 ~ 21:30"));
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_EQ(w->m_PersonTypes, 2);
+  EXPECT_EQ(w->m_WaitTableCount, 4);
+  EXPECT_FALSE(Shown(w->picFrame2[1]));
+  EXPECT_EQ(w->CMD3[11]->caption(), S("1"));
+  // A tap where the submit button lies reaches the closed screen.
+  Service().ClearRequests();
+  Tap(w->BTN3[0]);
+  Tap(w->CMD3[10]);
+  EXPECT_TRUE(Service().Registrations().empty());
+  EXPECT_EQ(w->CMD3[11]->caption(), S("1"));
+  // The next morning the closed screen goes again.
+  clock_.now = clock_.now.addDays(1);
+  clock_.now.setTime(QTime(10, 0));
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4]));
+  EXPECT_TRUE(Shown(w->picFrame[2]));
+}
+
+// The completion screen stays up after closing time: its countdown ends
+// within seconds with a reset, which closes.
+TEST_F(SubmitTest, ClosingHoursWaitForTheCompletionCountdown) {
+  OpenFrom10To2130(Service());
+  clock_.now.setTime(QTime(21, 29));
+  Make();
+  Register();
+  ASSERT_EQ(w->m_CurrentScreen, 3);
+  w->Timer_Closer.stop();
+  clock_.now.setTime(QTime(21, 31));
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4]));
+  EXPECT_TRUE(Shown(w->picFrame[3]));
+  w->m_CloseCountdown = 1;
+  w->Timer_Closer_Timer();
+  EXPECT_EQ(w->m_CurrentScreen, 0);
   EXPECT_TRUE(Shown(w->picFrame[4]));
 }
 

@@ -30,7 +30,7 @@ TEST_F(Polls, MissingTagsGiveTheirOwnDefaults) {
   const ReceptionReply r = ReadReceptionReply(u"");
   EXPECT_FALSE(r.count);
   EXPECT_EQ(r.minutes, S("0"));
-  EXPECT_FALSE(r.personTypes);
+  EXPECT_EQ(r.personTypes, 0);  // the total
   EXPECT_FALSE(r.askPartySize);  // kept
   EXPECT_EQ(r.waitMenu, S(""));
   EXPECT_EQ(r.waitTableCount, 0);
@@ -99,10 +99,14 @@ TEST(RefreshGateRule, ByGateHoursAndScreen) {
       {false, false, true, false, 0, false, false, {}, true},   // gate off: a reset that closes
       {false, false, true, false, 1, false, false, {}, true},
       {false, false, true, true, 0, false, false, {}, false},   // already closed
-      // A guest on the party-size or completion screen is left alone.
+      // Gate off: a guest on the party-size or completion screen is left alone.
       {false, false, true, false, 2, false, false, {}, false},
       {false, false, true, false, 3, false, false, {}, false},
-      {true, false, false, false, 2, false, false, {}, false},
+      // Gate on: the hours cover the party-size screen too.
+      {true, false, false, false, 2, true, false, {}, false},
+      {true, true, true, true, 2, false, true, true, false},
+      // The completion screen waits for its countdown's reset.
+      {true, false, false, false, 3, false, false, {}, false},
       {true, true, true, false, 3, false, false, {}, false},
   };
   for (const Row& r : rows) {

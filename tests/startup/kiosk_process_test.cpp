@@ -1,23 +1,31 @@
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 #include "common/files.h"
 #include "common/ini.h"
 #include "common/installation.h"
 #include "common/state.h"
 #include "platform/codepage.h"
+#include "platform/program_folder.h"
 #include "platform/single_instance.h"
 #include "platform/user_settings.h"
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/tmpfs.h"
 #include "support/window_test.h"
+#include "support/x_client.h"
 
 namespace kiosk {
 namespace {
@@ -41,15 +49,20 @@ class KioskProcessTest : public test::WindowTest {
     WindowTest::TearDown();
   }
 
-  void Start() {
+  // folder: the program folder, the test's own when empty; display: an X
+  // display to run on, offscreen without one.
+  void Start(const QString& folder = QString(), const QString& display = QString()) {
+    const QString program = folder.isEmpty() ? Folder() : folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("user")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder());
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     kiosk_.setProcessEnvironment(env);
-    kiosk_.setWorkingDirectory(Folder());
-    kiosk_.start(PathOf(QStringLiteral("kiosk")), {});
+    kiosk_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    kiosk_.setWorkingDirectory(program);
+    kiosk_.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
     ASSERT_TRUE(kiosk_.waitForStarted(5000));
   }
 
@@ -76,6 +89,44 @@ class KioskProcessTest : public test::WindowTest {
   QProcess kiosk_;
 };
 
+// A virtual X server of this test alone (a free display), with no window
+// manager: no window is ever activated by itself.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    xvfb_.setProgram(QStringLiteral("Xvfb"));
+    // The server writes its display number to standard output once it listens.
+    xvfb_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    // Ends with this test program, however that ends.
+    xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    xvfb_.start();
+    if (!xvfb_.waitForStarted(5000)) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && !xvfb_.canReadLine() && xvfb_.state() == QProcess::Running) xvfb_.waitForReadyRead(100);
+    const QByteArray number = xvfb_.readLine().trimmed();
+    if (!number.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(number);
+  }
+  ~VirtualDisplay() {
+    if (xvfb_.state() == QProcess::NotRunning) return;
+    xvfb_.terminate();
+    if (!xvfb_.waitForFinished(5000)) {
+      xvfb_.kill();
+      xvfb_.waitForFinished(5000);
+    }
+  }
+  static bool Installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+  // ":n", or "" when the server did not start.
+  const QString& Name() const { return display_; }
+
+ private:
+  QProcess xvfb_;
+  QString display_;
+};
+
 TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   Start();
   ASSERT_TRUE(WaitForLine(QStringLiteral("  [frmLogin→Form_Activate] Enter")))
@@ -98,6 +149,54 @@ TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   kiosk_.kill();
   ASSERT_TRUE(kiosk_.waitForFinished(5000));
   EXPECT_TRUE(AcquireInstanceLock());
+}
+
+// The program folder on a read-only filesystem (a tmpfs remounted read-only:
+// file modes do not stop root): no lock file can be made there, yet a second
+// start in the same folder is refused.
+TEST_F(KioskProcessTest, AReadOnlyProgramFolderStillRefusesASecondInstance) {
+  test::TmpfsMount disk;
+  const QString program = PathOf(QStringLiteral("readonly"));
+  if (const QString why = disk.Mount(program, int64_t(1) << 30); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  ASSERT_TRUE(QFile::copy(PathOf(QStringLiteral("kiosk")), QDir(program).filePath(QStringLiteral("kiosk"))));
+  ASSERT_TRUE(QFile::copy(PathOf(QStringLiteral("Dovrane.cfg")), QDir(program).filePath(QStringLiteral("Dovrane.cfg"))));
+  G.m_SkinPath = QDir(program).filePath(QStringLiteral("skin2"));
+  CopySkins();
+  ASSERT_TRUE(QDir(program).mkdir(QStringLiteral("menu_img")));
+  ASSERT_TRUE(disk.RemountReadOnly().isEmpty());
+
+  // The first start; it is up once it holds a lock (the kernel lists it).
+  Start(program);
+  const QByteArray keptRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Folder()));  // the runtime folder it was given
+  SetProgramFolder(program);
+  const QByteArray pid = " " + QByteArray::number(kiosk_.processId()) + " ";
+  auto holdsALock = [&] {
+    QFile locks(QStringLiteral("/proc/locks"));
+    return locks.open(QIODevice::ReadOnly) && locks.readAll().contains("FLOCK  ADVISORY  WRITE" + pid);
+  };
+  QElapsedTimer t;
+  t.start();
+  while (!holdsALock() && t.elapsed() < 15000 && kiosk_.state() == QProcess::Running) QThread::msleep(20);
+  EXPECT_TRUE(holdsALock()) << kiosk_.readAllStandardError().toStdString();
+
+  // The second start in the same folder is refused with the message.
+  ResetSharedState();
+  EXPECT_FALSE(Main());
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes[0].critical);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("이미 실행중이어서 종료합니다!"));
+  EXPECT_EQ(ended_, std::vector<int>{0});
+  EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+  EXPECT_FALSE(QFile::exists(InstanceLockFile()));
+  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("kiosk-*.lock")}, QDir::Files).size(), 1);
+
+  kiosk_.kill();
+  ASSERT_TRUE(kiosk_.waitForFinished(5000));
+  EXPECT_TRUE(AcquireInstanceLock()) << "the lock ends with the first instance";
+  ReleaseInstanceLock();
+  if (hadRuntime) qputenv("XDG_RUNTIME_DIR", keptRuntime); else qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {
@@ -127,6 +226,56 @@ TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {
   EXPECT_EQ(service.RequestsFor(QStringLiteral("/program/waitloading.php")).size(), 1u);
   EXPECT_EQ(ReadSavedLogin()[3], data->password);
   service.Stop();
+}
+
+// Seen under X without a window manager: the login window is never
+// activated, and closing the box of a failed automatic login ended the
+// program. The box belongs to the login window now; the window stays.
+TEST_F(KioskProcessTest, UnderXWithoutAWindowManagerAFailedLoginsBoxLeavesTheProgramRunning) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  // The store is not there: the login fails, and nothing leaves 127.0.0.1.
+  store::StoreService closed(store::StoreData{});
+  ASSERT_TRUE(closed.Start());
+  const QString refused = QStringLiteral("https://127.0.0.1:%1").arg(closed.HttpPort());
+  closed.Stop();
+  const QString s = QString::fromUtf16(설치키::서버);
+  WriteIni(s, QString::fromUtf16(설치키::BaseUrl), refused, InstallationFile());
+  WriteIni(s, QString::fromUtf16(설치키::AllowHttpFallback), QStringLiteral("0"), InstallationFile());
+  // Automatic login on, remember off: the login runs with an empty ID.
+  ASSERT_TRUE(WriteSavedLogin(QStringLiteral("False◈True◈◈")));
+
+  Start(QString(), display.Name());
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  const std::string boxTitle = "뮤타르노";  // the program's display name
+  auto find = [&](auto&& wanted) -> std::optional<test::XClient::TopWindow> {
+    for (const auto& w : x.Windows())
+      if (wanted(w)) return w;
+    return std::nullopt;
+  };
+  auto isBox = [&](const test::XClient::TopWindow& w) { return w.name == boxTitle; };
+  auto isLogin = [&](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
+  QElapsedTimer t;
+  t.start();
+  std::optional<test::XClient::TopWindow> box;
+  while (!box && t.elapsed() < 20000 && kiosk_.state() == QProcess::Running) {
+    QThread::msleep(50);
+    box = find(isBox);
+  }
+  ASSERT_TRUE(box) << "no failure box: " << kiosk_.readAllStandardError().toStdString();
+  EXPECT_TRUE(find(isLogin)) << "the login window shows under its box";
+  EXPECT_TRUE(ProgramLog().contains(QStringLiteral("  [frmLogin→Form_Activate] Enter")));
+
+  x.PressReturn(box->id);  // OK
+  t.restart();
+  while (find(isBox) && t.elapsed() < 5000) QThread::msleep(50);
+  EXPECT_FALSE(find(isBox)) << "the box did not close";
+  // A quit would follow the box's closing at once; give it a second.
+  kiosk_.waitForFinished(1000);
+  EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the program ended with code " << kiosk_.exitCode();
+  EXPECT_TRUE(find(isLogin)) << "the login window is still there";
 }
 
 }  // namespace

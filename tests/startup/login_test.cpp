@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include "common/widgets/touch.h"
 #include "main_window/frm_main.h"
 #include "menu/menu_table.h"
+#include "platform/message_box_qt.h"
 #include "platform/user_protect.h"
 #include "platform/user_settings.h"
 #include "startup/frm_login.h"
@@ -231,6 +233,94 @@ TEST_F(LoginTest, EnterInThePasswordLogsIn) {
   w.PW->setFocus();
   QTest::keyClick(w.PW, Qt::Key_Return);
   EXPECT_TRUE(MainFormLoaded());
+}
+
+// The line edits pass an Enter they ignore on to their window: the key must
+// still be handled once, whichever control has the focus.
+TEST_F(LoginTest, OneEnterIsHandledOnce) {
+  struct Row {
+    const char* name;
+    bool inPassword;
+    const char* password;
+    size_t requests;
+    size_t failureBoxes;
+  };
+  const std::vector<Row> rows{
+      {"right password", true, "demo1234", 1, 0},
+      {"wrong password", true, "wrong", 1, 1},
+      {"in the ID", false, "demo1234", 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DestroyAllForms();
+    service_->ClearRequests();
+    boxes_.boxes.clear();
+    QPointer<LoginWindow> w(&Open());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    Type(*w, QStringLiteral("demo"), QString::fromUtf8(r.password));
+    (r.inPassword ? w->PW : w->ID)->setFocus();
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);  // as the window system delivers it
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(service_->RequestsFor(kLogins).size(), r.requests);
+    EXPECT_EQ(Boxes().size(), r.failureBoxes);
+    if (r.requests == 1 && r.failureBoxes == 0) {
+      EXPECT_TRUE(MainFormLoaded());
+      EXPECT_EQ(service_->RequestsFor(QStringLiteral("/program/waitloading.php")).size(), 1u) << "one login, not two";
+    }
+    if (r.failureBoxes > 0) {
+      EXPECT_EQ(w->FailCount(), 1);
+    }
+    if (!r.inPassword) {
+      EXPECT_EQ(QApplication::focusWidget(), w->PW) << "one step on, not two";
+    }
+  }
+}
+
+// The real boxes, with the login window never activated (X11 without a
+// window manager): closing a failure box must not end the run.
+TEST_F(LoginTest, ClosingAFailureBoxNeverEndsTheProgram) {
+  InstallMessageBoxes();
+  struct Row {
+    const char* name;
+    const char* record;  // the saved login record
+    bool automatic;
+  };
+  for (const Row& r : {Row{"automatic login with an empty ID", "False◈True◈◈", true},
+                       Row{"plain failure", "", false}}) {
+    SCOPED_TRACE(r.name);
+    DestroyAllForms();
+    StoreRecord(QString::fromUtf8(r.record));
+    test::BoxCloser closer;
+    QPointer<LoginWindow> w;
+    bool loginActive = false;
+    const int quits = test::QuitsAskedDuring([&] {
+      w = &LoginForm();
+      w->m_FirstActivated = true;
+      w->Form_Activate();
+      if (!r.automatic && w) {
+        Type(*w, QStringLiteral("demo"), QStringLiteral("wrong"));
+        w->lblLogin_Click();
+      }
+      loginActive = w && w->isActiveWindow();
+    });
+
+    EXPECT_EQ(quits, 0) << "closing the box asked the program to quit";
+    EXPECT_FALSE(loginActive);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(closer.parents.size(), 1u);
+    EXPECT_EQ(closer.parents[0], w.data()) << "the login window owns its box";
+    EXPECT_EQ(w->FailCount(), 1);
+    EXPECT_TRUE(ended_.empty());
+    // Still usable: the right password now logs in.
+    EXPECT_TRUE(w->LoginAvailable());
+    EXPECT_TRUE(w->ID->isEnabled());
+    Type(*w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+    w->lblLogin_Click();
+    EXPECT_TRUE(MainFormLoaded());
+  }
 }
 
 TEST_F(LoginTest, ASuccessWithoutTheStoreTagsLeavesThemAsTheyWere) {

@@ -33,11 +33,12 @@ class RecordingBoxes : public MessageBoxService {
     bool critical;
     QString text;
     bool warning = false;
+    QWidget* owner = nullptr;
   };
   std::vector<Box> boxes;
-  void Critical(const QString& text) override { boxes.push_back({true, text}); }
-  void Plain(const QString& text) override { boxes.push_back({false, text}); }
-  void Warning(const QString& text) override { boxes.push_back({false, text, true}); }
+  void Critical(const QString& text, QWidget* owner) override { boxes.push_back({true, text, false, owner}); }
+  void Plain(const QString& text, QWidget* owner) override { boxes.push_back({false, text, false, owner}); }
+  void Warning(const QString& text, QWidget* owner) override { boxes.push_back({false, text, true, owner}); }
 };
 
 // A fresh program folder, clock, message boxes and shared state per test.

@@ -1,8 +1,10 @@
 #include "support/window_test.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWidget>
 #include <memory>
@@ -31,6 +33,45 @@ void PostTap(QWidget* w) {
     QCoreApplication::postEvent(
         w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
                            t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+}
+
+namespace {
+class QuitWatch : public QObject {
+ public:
+  int quits = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit) return false;
+    ++quits;
+    return true;
+  }
+};
+}  // namespace
+
+int QuitsAskedDuring(const std::function<void()>& step) {
+  QuitWatch watch;
+  QCoreApplication::instance()->installEventFilter(&watch);
+  QTimer::singleShot(0, [&] {
+    step();
+    // A quit asked for by a closing window is posted: let it arrive.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::exit(0);
+  });
+  QCoreApplication::exec();
+  QCoreApplication::instance()->removeEventFilter(&watch);
+  return watch.quits;
+}
+
+BoxCloser::BoxCloser() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      parents.emplace_back(box->parentWidget());
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  timer_.start(20);
 }
 
 void WindowTest::SetUp() {

@@ -1,5 +1,9 @@
 #pragma once
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -37,5 +41,22 @@ QString GeneratedSkinFolder();
 // A tap (press and release at its centre) posted to w: it arrives at the next
 // pass of the event loop, as a touch during a wait of the kiosk's own does.
 void PostTap(QWidget* w);
+
+// Runs step inside the application's event loop, as the program's windows
+// run, and returns how many times the application was asked to quit
+// meanwhile (a window closing that Qt takes for the last one). Each such quit
+// is swallowed, so the test goes on.
+int QuitsAskedDuring(const std::function<void()>& step);
+
+// While it lives, presses OK on each real message box soon after it opens
+// and notes the box's parent.
+class BoxCloser {
+ public:
+  BoxCloser();
+  std::vector<QPointer<QWidget>> parents;
+
+ private:
+  QTimer timer_;
+};
 
 }  // namespace kiosk::test

@@ -29,15 +29,31 @@ TEST_F(MessageBoxTest, BoxesShowTheirTextPlainWithTheirIcon) {
   };
   const QString server = QStringLiteral("<b>가게</b> & <img src=x>");
   closeNextBox();
-  MessageBoxes().Critical(server);
+  MessageBoxes().Critical(server, nullptr);
   closeNextBox();
-  MessageBoxes().Plain(QStringLiteral("로그인에 실패했습니다."));
+  MessageBoxes().Plain(QStringLiteral("로그인에 실패했습니다."), nullptr);
   SetMessageBoxes(nullptr);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
   EXPECT_EQ(seen[0].format, Qt::PlainText);
   EXPECT_EQ(seen[0].text, server);
   EXPECT_EQ(seen[1].icon, QMessageBox::NoIcon);
+}
+
+// Whoever owns it, closing a box never ends the program: not even a box of
+// no window while no window is active (the kiosk's own windows are tool
+// windows, which Qt does not count as open).
+TEST_F(MessageBoxTest, ClosingABoxNeverEndsTheProgram) {
+  InstallMessageBoxes();
+  QWidget tool(nullptr, Qt::Tool);
+  test::BoxCloser closer;
+  for (QWidget* owner : {static_cast<QWidget*>(nullptr), &tool}) {
+    EXPECT_EQ(test::QuitsAskedDuring([&] { MessageBoxes().Plain(QStringLiteral("x"), owner); }), 0)
+        << (owner ? "owned" : "no owner");
+  }
+  ASSERT_EQ(closer.parents.size(), 2u);
+  EXPECT_EQ(closer.parents[0], nullptr);
+  EXPECT_EQ(closer.parents[1], &tool) << "the owner is the box's parent";
 }
 
 }  // namespace

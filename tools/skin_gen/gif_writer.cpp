@@ -2,17 +2,18 @@
 
 #include <gif_lib.h>
 
-#include <QFile>
-#include <QSaveFile>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/file_replace.h"
 
 namespace skin {
 namespace {
 
-int WriteToSaveFile(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<QSaveFile*>(gif->UserData);
-  return int(out->write(reinterpret_cast<const char*>(data), length));
+int WriteToBuffer(GifFileType* gif, const GifByteType* data, int length) {
+  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+  return length;
 }
 
 }  // namespace
@@ -55,14 +56,10 @@ bool WriteGif(const QImage& image, const QString& path, QString* error) {
     return false;
   }
 
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) {
-    GifFreeMapObject(map);
-    *error = out.errorString();
-    return false;
-  }
+  // The whole picture is made in memory and then written in one checked replace.
+  QByteArray out;
   int code = 0;
-  GifFileType* gif = EGifOpen(&out, WriteToSaveFile, &code);
+  GifFileType* gif = EGifOpen(&out, WriteToBuffer, &code);
   if (!gif) {
     GifFreeMapObject(map);
     *error = QString::fromUtf8(GifErrorString(code));
@@ -76,12 +73,9 @@ bool WriteGif(const QImage& image, const QString& path, QString* error) {
     *error = QString::fromUtf8(GifErrorString(code));
   }
   GifFreeMapObject(map);
-  if (!ok) {
-    out.cancelWriting();
-    return false;
-  }
-  if (!out.commit()) {
-    *error = out.errorString();
+  if (!ok) return false;
+  if (const int err = kiosk::ReplaceFileContents(path, out)) {
+    *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
     return false;
   }
   return true;

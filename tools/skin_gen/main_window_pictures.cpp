@@ -22,7 +22,9 @@ const QColor kInfoLine(0x55, 0x49, 0x3E);
 const QColor kOrderBack(0x24, 0x1D, 0x17);
 const QColor kGold(0xFF, 0xD5, 0x00);
 const QColor kGoldDark(0xE0, 0xB8, 0x00);
-const QColor kGuestBack = colour::paper;
+// The guest screens' ground: white, as the staff corner's white hot spot on
+// the start screen.
+const QColor kGuestBack = colour::white;
 const QColor kCardBorder = colour::line;
 const QColor kText = colour::ink;
 const QColor kSoftText = colour::muted;
@@ -126,13 +128,16 @@ void Background(QPainter& p, const MainLayout& l) {
 // edge where the name and guidance panels meet.
 void InfoCard(QPainter& p, int w, int h, bool marginBelow, bool greeting) {
   p.fillRect(0, 0, w, h, kInfoBack);
-  const QRectF card = marginBelow ? QRectF(2, 2, w - 4, h - 16) : QRectF(2, 14, w - 4, h - 16);
+  const double margin = kiosk::kNameCard.below;
+  const QRectF card = marginBelow ? QRectF(2, 2, w - 4, h - margin - 2) : QRectF(2, margin, w - 4, h - margin - 2);
   Card(p, card, kWhite, 22);
-  // The store name card greets above the name the panel draws in its middle.
+  // The store-name card greets within its top band; the panel draws the
+  // name below it.
   if (greeting) {
-    Text(p, QRectF(card.left(), card.top() + 6, card.width(), 26), QStringLiteral("어서 오세요"), Body(20, true),
-         kSoftText);
-    p.fillRect(QRectF(card.center().x() - 30, card.top() + 34, 60, 3), kAccent);
+    const double band = kiosk::kNameCard.greeting;
+    Text(p, QRectF(card.left(), card.top() + 4, card.width(), band - 14), QStringLiteral("어서 오세요"),
+         Body(20, true), kSoftText);
+    p.fillRect(QRectF(card.center().x() - 30, band - 8, 60, 3), kAccent);
   }
 }
 
@@ -200,18 +205,8 @@ void CounterPanel(QPainter& p, int w, int h, const std::vector<std::pair<QString
 void CompletionPanel(QPainter& p, const MainLayout& l) {
   const int w = int(l.picFrame3.width), h = int(l.picFrame3.height);
   p.fillRect(0, 0, w, h, kWhite);
+  // The title reads a success, a wait or a failure: the panel marks none.
   p.fillRect(0, 0, w, 14, kAccent);
-  // A check mark beside the title.
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF title = R(l.lblWaitTitle);
-  const QPointF c(title.left() + 28, title.center().y());
-  p.setPen(Qt::NoPen);
-  p.setBrush(kAccent);
-  p.drawEllipse(c, 26, 26);
-  p.setPen(QPen(kWhite, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(QPolygonF({c + QPointF(-12, 0), c + QPointF(-3, 10), c + QPointF(13, -9)}));
-  p.restore();
   const QRectF count = R(l.lblCount);
   Text(p, QRectF(count.right() + 6, count.top(), w - count.right() - 16, count.height()),
        QStringLiteral("초 후 처음 화면으로 돌아갑니다"), Body(24, true), kSoftText, Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,8 +1,10 @@
 #include "common/widgets/pictures.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,10 +18,39 @@
 namespace kiosk {
 namespace {
 
-QImage ReadImage(const QString& path) {
-  QImageReader reader(path);
+QImage Read(QImageReader& reader) {
   reader.setAutoTransform(false);
   return reader.read();
+}
+
+QImage ReadImage(const QString& path) {
+  QImageReader reader(path);
+  return Read(reader);
+}
+
+// The picture drawn on a background of width x height (-1: its own size).
+QPixmap Drawn(const QImage& image, int width, int height, const QColor& background, bool fit) {
+  if (width == -1 || height == -1) {
+    width = image.width();
+    height = image.height();
+  }
+  if (width <= 0 || height <= 0) Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
+  QImage canvas(width, height, QImage::Format_RGB32);
+  canvas.fill(background);
+  {
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(fit ? FitRect(image.size(), canvas.size()) : canvas.rect(), image);
+  }
+  return QPixmap::fromImage(canvas);
+}
+
+bool DrawnIfPicture(const QString& path, ImageBox& control, bool fit) {
+  if (!QFileInfo(path).isFile()) return false;
+  const QImage image = ReadImage(path);
+  if (image.isNull()) return false;
+  control.setPicture(Drawn(image, control.width(), control.height(), Qt::white, fit));
+  return true;
 }
 
 template <class F>
@@ -61,19 +92,7 @@ QRect FitRect(const QSize& picture, const QSize& box) {
 QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit) {
   const QImage image = ReadImage(path);
   if (image.isNull()) Raise(eno::GdipLoad, QStringLiteral("Error loading picture ") + path);
-  if (width == -1 || height == -1) {
-    width = image.width();
-    height = image.height();
-  }
-  if (width <= 0 || height <= 0) Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
-  QImage canvas(width, height, QImage::Format_RGB32);
-  canvas.fill(background);
-  {
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(fit ? FitRect(image.size(), canvas.size()) : canvas.rect(), image);
-  }
-  return QPixmap::fromImage(canvas);
+  return Drawn(image, width, height, background, fit);
 }
 
 void LoadImageStretch(const QString& path, ImageBox& control) {
@@ -82,6 +101,19 @@ void LoadImageStretch(const QString& path, ImageBox& control) {
 
 void LoadImageFit(const QString& path, ImageBox& control) {
   control.setPicture(LoadPictureGdip(path, control.width(), control.height(), Qt::white, true));
+}
+
+bool LoadImageStretchIfPicture(const QString& path, ImageBox& control) { return DrawnIfPicture(path, control, false); }
+
+bool LoadImageFitIfPicture(const QString& path, ImageBox& control) { return DrawnIfPicture(path, control, true); }
+
+bool IsPicture(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return false;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buffer);
+  return !Read(reader).isNull();
 }
 
 void DimBackground(PictureBox& box, QRgb colour, int x, int y) {

@@ -39,6 +39,15 @@ QRect FitRect(const QSize& picture, const QSize& box);
 // control then keeps its picture.
 void LoadImageStretch(const QString& path, ImageBox& control);
 void LoadImageFit(const QString& path, ImageBox& control);
+// The same for a file that may be missing or no picture at all: false, and
+// the control keeps its picture, when the file cannot be decoded; the caller
+// then shows what it shows for a missing picture.
+bool LoadImageStretchIfPicture(const QString& path, ImageBox& control);
+bool LoadImageFitIfPicture(const QString& path, ImageBox& control);
+
+// The bytes decode as a picture (GIF, PNG, JPEG, BMP) with the reader that
+// draws the pictures; an empty text or a web page does not.
+bool IsPicture(const QByteArray& bytes);
 
 // Fills the box with a darkened copy of what our own window shows beneath
 // it: hides the box, copies the window's pixels under it into the box's

@@ -173,10 +173,14 @@ void Panel3D::paintEvent(QPaintEvent*) {
   DrawCentred(p, r, picture_);
   const int inset = bevel_ == Bevel::None ? 0 : bevelWidth_;
   if (!caption_.isEmpty()) {
+    p.save();
+    // Contents margins keep the caption off what the picture draws there.
+    const QRect text = contentsRect().adjusted(inset + 1, inset, -inset - 1, -inset);
+    if (contentsMargins() != QMargins()) p.setClipRect(text);
     p.setFont(font());
     p.setPen(isEnabled() ? fore_ : kDisabledText);
-    p.drawText(r.adjusted(inset + 1, inset, -inset - 1, -inset), int(alignment_) | Qt::TextWordWrap,
-               CaptionLines(caption_));
+    p.drawText(text, int(alignment_) | Qt::TextWordWrap, CaptionLines(caption_));
+    p.restore();
   }
   // Pressed, the panel lies flat.
   if (bevel_ != Bevel::None && !down && !transparent_) DrawBevel(p, r, bevelWidth_, bevel_ == Bevel::Raised);

@@ -74,7 +74,8 @@ class Panel3D : public TouchControl {
   void setBevel(Bevel b);
   Bevel bevel() const { return bevel_; }
   void setBevelWidth(int w);
-  // Drawn centred, unscaled.
+  // Drawn centred, unscaled, under the caption; the caption keeps within
+  // the contents margins.
   void setPicture(const QPixmap& p);
   const QPixmap& picture() const { return picture_; }
   // No background at all (a transparent panel over a skin picture).

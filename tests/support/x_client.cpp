@@ -1,0 +1,75 @@
+#include "support/x_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace kiosk::test {
+namespace {
+Display* Of(void* d) { return static_cast<Display*>(d); }
+// A window can go between listing and asking about it: Xlib's own handler
+// would end the test program.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  XSetErrorHandler(IgnoreErrors);
+}
+
+XClient::~XClient() {
+  if (display_) XCloseDisplay(Of(display_));
+}
+
+std::vector<XClient::TopWindow> XClient::Windows() {
+  std::vector<TopWindow> result;
+  if (!display_) return result;
+  Display* d = Of(display_);
+  Window root = DefaultRootWindow(d), parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return result;
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    TopWindow w;
+    w.id = children[i];
+    w.width = a.width;
+    w.height = a.height;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+      w.name.assign(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    result.push_back(w);
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+void XClient::PressReturn(unsigned long window) {
+  if (!display_) return;
+  Display* d = Of(display_);
+  XKeyEvent e{};
+  e.display = d;
+  e.window = window;
+  e.root = DefaultRootWindow(d);
+  e.subwindow = None;
+  e.time = CurrentTime;
+  e.x = e.y = e.x_root = e.y_root = 1;
+  e.same_screen = True;
+  e.keycode = XKeysymToKeycode(d, XK_Return);
+  e.type = KeyPress;
+  XSendEvent(d, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+  e.type = KeyRelease;
+  XSendEvent(d, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+  XFlush(d);
+}
+
+}  // namespace kiosk::test

@@ -106,19 +106,21 @@ void AdminPinPad::Form_Load() {
   Steps s(kForm, QStringLiteral("Form_Load"), ErrorPolicy::Log());
   s(1, [&] { setFixedSize(1024, 768); });
   s(2, [&] { PlaceStaffWindow(*this); });
+  // The rest positions first: a pressed key is moved back to them whatever
+  // becomes of its pictures.
   s(3, [&] {
-    for (QPixmap& p : keyPictures_) p = QPixmap();
-    for (int n = 27; n <= 30; ++n) {
-      const QString path = QDir(G.m_SkinPath).filePath(QStringLiteral("c%1.gif").arg(n, 3, 10, QChar(u'0')));
-      if (!FileExists(path)) Raise(eno::FileNotFound, QStringLiteral("File not found: ") + path);
-      keyPictures_[size_t(n - 27)] = LoadPicture(path);
-    }
+    for (size_t i = 0; i < CMD.size(); ++i) m_KeyRest[i] = CMD[i]->pos();
   });
   s(4, [&] {
-    for (size_t i = 0; i < CMD.size(); ++i) {
-      m_KeyRest[i] = CMD[i]->pos();
-      CMD[i]->setPicture(keyPictures_[size_t(RestPicture(int(i)))]);
+    for (QPixmap& p : keyPictures_) p = QPixmap();
+    // A missing picture leaves the keys with their captions alone.
+    for (int n = 27; n <= 30; ++n) {
+      const QString path = QDir(G.m_SkinPath).filePath(QStringLiteral("c%1.gif").arg(n, 3, 10, QChar(u'0')));
+      if (FileExists(path)) keyPictures_[size_t(n - 27)] = LoadPicture(path);
     }
+  });
+  s(5, [&] {
+    for (size_t i = 0; i < CMD.size(); ++i) CMD[i]->setPicture(keyPictures_[size_t(RestPicture(int(i)))]);
   });
   // Whatever the load reached, the pad opens empty and unmatched.
   entry_.clear();

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <memory>
+#include <vector>
 
 #include "admin/modal.h"
 #include "admin/picture_download.h"
@@ -397,6 +399,15 @@ void SettingsWindow::꼬리말_Change() {
 }
 
 void SettingsWindow::cmd서버이미지_불러오기_Click() {
+  // The run lets window events in at every picture check: the window's
+  // controls take no tap until it ends (a second run would nest in this one,
+  // the close area would write and hide the window in the middle of it).
+  std::vector<QPointer<QWidget>> heldOff;
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w == picWait || !w->isEnabled()) continue;
+    w->setEnabled(false);
+    heldOff.emplace_back(w);
+  }
   WaitPanel wait;
   wait.show = [this] {
     picWait->raise();
@@ -405,6 +416,8 @@ void SettingsWindow::cmd서버이미지_불러오기_Click() {
   };
   wait.hide = [this] { picWait->hide(); };
   Quietly([&] { DownloadServerPictures(wait); });
+  for (const QPointer<QWidget>& w : heldOff)
+    if (w) w->setEnabled(true);
 }
 
 SettingsWindow& LoadSettingsWindow() {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QPainter>
 #include <memory>
 
@@ -194,6 +193,7 @@ void ItemDialogBase::AppendToPicker() {
 }
 
 void ItemDialogBase::CloseAfterCommand(int index, bool restartDeadline) {
+  closing_ = true;
   CmdLabel[size_t(index)]->setEnabled(true);
   if (restartDeadline) RestartDeadline();
   WaitMs(100);
@@ -208,7 +208,7 @@ void ItemDialogBase::Unload() {
   Timer3.stop();
   AutoIncrement.stop();
   // Our own open message box would keep its loop above ours.
-  for (QMessageBox* box : findChildren<QMessageBox*>()) box->reject();
+  CloseOwnMessageBoxes();
   hide();
   if (loop_) loop_->quit();
 }
@@ -298,6 +298,7 @@ bool PlainItemDialog::금액합계() {
 }
 
 void PlainItemDialog::CmdLabel_Click(int index) {
+  if (closing_ || unloaded()) return;
   Steps s = Quiet("CmdLabel_Click", ErrorPolicy::Then::End);
   s(1, [&] { CmdLabel[size_t(index)]->setEnabled(false); });
   s(2, [&] {
@@ -442,8 +443,10 @@ bool OptionItemDialog::Disp_AddMenu(const std::array<QString, kOptionColumns>& g
     c.AddMenu_Title->setCaption(ColumnTitle(g, *group));
     c.title = group->title;
     c.minText = group->minText;
+    c.prices.clear();
     for (size_t i = 0; i < group->choices.size(); ++i) {
       const OptionChoice& choice = group->choices[i];
+      c.prices.push_back(ToLong(choice.price));
       if (group->oneOf) {
         c.AddMenu_Option[i]->setCaption(choice.name);
         c.AddMenu_Option[i]->setValue(i == 0);
@@ -469,10 +472,11 @@ bool OptionItemDialog::금액합계() {
       const Column& c = cols[size_t(g)];
       ColumnState st{c.title, c.minText, oneOf(g), {}};
       for (size_t i = 0; i < c.AddMenu_Price.size(); ++i) {
+        const int32_t price = c.prices.at(i);
         if (st.oneOf)
-          st.rows.push_back({c.AddMenu_Option[i]->caption(), c.AddMenu_Price[i]->caption(), c.AddMenu_Option[i]->value()});
+          st.rows.push_back({c.AddMenu_Option[i]->caption(), price, c.AddMenu_Option[i]->value()});
         else
-          st.rows.push_back({c.AddMenu_Check[i]->caption(), c.AddMenu_Price[i]->caption(), c.AddMenu_Check[i]->value()});
+          st.rows.push_back({c.AddMenu_Check[i]->caption(), price, c.AddMenu_Check[i]->value()});
       }
       states.push_back(std::move(st));
     }
@@ -507,6 +511,7 @@ void OptionItemDialog::ChainColumns() {
 
 void OptionItemDialog::CmdLabel_Click(int index) {
   using namespace L::options;
+  if (closing_ || unloaded()) return;
   Steps s = Quiet("CmdLabel_Click", ErrorPolicy::Then::End);
   s(1, [&] { CmdLabel.at(size_t(index))->setEnabled(false); });
   s(2, [&] {
@@ -521,7 +526,7 @@ void OptionItemDialog::CmdLabel_Click(int index) {
       RestartDeadline();
     } else if (index == 3) {
       if (!m_MinOK) {
-        MessageBoxes().Plain(QStringLiteral("최소 선택 갯수를 확인하세요!"), this);
+        MessageBoxes().Information(QStringLiteral("최소 선택 갯수를 확인하세요!"), this);
         if (unloaded()) return;  // the countdown closed the window meanwhile
         CmdLabel[3]->setEnabled(true);
         RestartDeadline();

@@ -100,6 +100,9 @@ class ItemDialogBase : public FormBase {
 
   ItemDialogHost opener_;
   bool filled_ = false;
+  // Cancel or add has begun closing: every further command is ignored (a
+  // second tap during the closing wait would otherwise add the line again).
+  bool closing_ = false;
 
  private:
   QEventLoop* loop_ = nullptr;
@@ -143,6 +146,7 @@ class OptionItemDialog : public ItemDialogBase {
     std::vector<Panel3D*> AddMenu_Price;    // price tags
     QString title;    // bare group title
     QString minText;  // minimum text as stored
+    std::vector<int32_t> prices;  // each choice's stored price, as its tag shows it
   };
   std::array<Column, kOptionColumns> cols;
   QWidget* picBack = nullptr;

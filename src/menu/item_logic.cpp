@@ -51,8 +51,6 @@ QString PriceText(const QString& price) { return Grouped(ToLong(price)); }
 
 QString PriceTagText(const QString& price) { return QStringLiteral("(+") + PriceText(price) + QStringLiteral(")"); }
 
-int32_t PriceFromTag(const QString& tag) { return ToLong(tag.mid(1)); }
-
 ItemLine BuildItemLine(const QString& name, const QString& basePriceText, const QString& quantityText,
                        const std::vector<ColumnState>& columns) {
   ItemLine out;
@@ -64,7 +62,7 @@ ItemLine BuildItemLine(const QString& name, const QString& basePriceText, const 
     CartOptionGroup part{c.title, {}};
     for (const ColumnRow& r : c.rows) {
       if (!r.on) continue;
-      const int64_t p = PriceFromTag(r.priceTag);
+      const int64_t p = r.price;
       item.unitPrice += p;
       part.choices.push_back({r.text, p});
       if (c.oneOf) break;

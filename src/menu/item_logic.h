@@ -76,19 +76,17 @@ int NonEmptyCount(const std::array<QString, kOptionColumns>& groups);
 // "g+1) title", with " (최소: n개 선택)" when the minimum reads as 2 or more.
 QString ColumnTitle(int g, const OptionGroup& group);
 
-// A choice's price tag "(+1,000)" and the price read back from it (the tag
-// without its first character, read with ToLong).
+// A choice's price tag "(+1,000)" ("(+-500)" for a discount).
 QString PriceTagText(const QString& price);
-int32_t PriceFromTag(const QString& tag);
 
 // "#,##0" of a price text read with ToLong.
 QString PriceText(const QString& price);
 
 // A laid-out column's state as the recomputation reads it.
 struct ColumnRow {
-  QString text;      // the choice name
-  QString priceTag;  // "(+1,000)"
-  bool on = false;   // selected (radio) or checked
+  QString text;       // the choice name
+  int32_t price = 0;  // the stored price the tag shows, read with ToLong
+  bool on = false;    // selected (radio) or checked
 };
 struct ColumnState {
   QString title;    // bare group title

@@ -171,10 +171,13 @@ void MenuTile::paintEvent(QPaintEvent*) {
 CartRowBox::CartRowBox(QWidget* parent) : PictureBox(parent) {
   resize(kCartRowWidth, kCartRowHeight);
   const auto font = [](double pt, bool bold = false) { return DesignFont(kFont, pt, bold); };
-  SetSerial = Label(this, QRect(0, 2, 20, 19), font(9), QColor(128, 128, 255), Qt::AlignCenter);
-  SetMenuName = Label(this, QRect(15, 5, 160, 39), font(12), Qt::black, Qt::AlignCenter);
-  SetPrice = Label(this, QRect(10, 44, 170, 20), font(11.25), kRed, Qt::AlignCenter);
-  SetOptionMenu = Label(this, QRect(10, 66, 170, 43), font(9), QColor(64, 64, 64), Qt::AlignCenter);
+  // The tops the list gives the name and the amount assume text hung from
+  // the label's top: centred across, never down.
+  const Qt::Alignment across = Qt::AlignHCenter | Qt::AlignTop;
+  SetSerial = Label(this, QRect(0, 2, 20, 19), font(9), QColor(128, 128, 255), across);
+  SetMenuName = Label(this, QRect(15, 5, 160, 39), font(12), Qt::black, across);
+  SetPrice = Label(this, QRect(10, 44, 170, 20), font(11.25), kRed, across);
+  SetOptionMenu = Label(this, QRect(10, 66, 170, 43), font(9), QColor(64, 64, 64), across);
   SetNum_Sub = Label(this, QRect(11, 99, 32, 30), font(18, true), Qt::black, Qt::AlignCenter);
   SetNum = Label(this, QRect(43, 100, 101, 28), font(15.75), Qt::black, Qt::AlignCenter);
   SetNum_Add = Label(this, QRect(146, 99, 32, 30), font(18), Qt::black, Qt::AlignCenter);
@@ -210,13 +213,10 @@ MenuSelectWindow::~MenuSelectWindow() {
 void MenuSelectWindow::BuildControls() {
   // 1. Size and place over the main window.
   setFixedSize(L.width, L.height);
-  // The picker covers the main window exactly, wherever that was placed.
-  if (parentWidget() == nullptr) {
-    if (MainFormLoaded()) move(MainForm().pos());
-    else if (G.m_UseDualMonitor) move(G.m_LeftO, G.m_TopO);
-  }
+  PlaceOverMainWindow();
   const QSize tab(L.tabWidth, kTabHeight);
   imgList = {PickerTabPicture(tab, false), PickerTabPicture(tab, true), PickerPlaceholderPicture()};
+  controls_.push_back({QStringLiteral("imgList"), -1, nullptr});
 
   // 2. Background, tile and row pictures.
   setBackgroundPicture(FileOr(QString::fromUtf16(L.backgroundFile), BuiltInBackground(L)).toImage());
@@ -264,6 +264,9 @@ void MenuSelectWindow::BuildControls() {
       QObject::connect(part, &TouchControl::clicked, this, [this, i] { Skip([&] { picMenu_Click(i); }); });
     picMenu.push_back(t);
     name(QStringLiteral("picMenu"), i, t);
+    name(QStringLiteral("메뉴사진"), i, t->메뉴사진);
+    name(QStringLiteral("메뉴이름"), i, t->메뉴이름);
+    name(QStringLiteral("가격"), i, t->가격);
   }
 
   페이지 = Label(this, L.pageLabel, DesignFont(QStringLiteral("굴림"), 9.75), QColor(64, 64, 64), Qt::AlignCenter);
@@ -298,6 +301,16 @@ void MenuSelectWindow::BuildControls() {
     QObject::connect(row->Set_Delete, &TouchControl::clicked, this, [this, j] { Set_Delete_Click(j); });
     SetNum_Frame.push_back(row);
     name(QStringLiteral("SetNum_Frame"), j, row);
+    for (const auto& [label, part] : std::initializer_list<std::pair<const char16_t*, QWidget*>>{
+             {u"SetSerial", row->SetSerial},
+             {u"SetMenuName", row->SetMenuName},
+             {u"SetPrice", row->SetPrice},
+             {u"SetOptionMenu", row->SetOptionMenu},
+             {u"SetNum_Sub", row->SetNum_Sub},
+             {u"SetNum", row->SetNum},
+             {u"SetNum_Add", row->SetNum_Add},
+             {u"Set_Delete", row->Set_Delete}})
+      name(QString::fromUtf16(label), j, part);
   }
 
   주문수 = Label(this, L.itemCount, DesignFont(kBoldFont, 20.25, true), kRed, Qt::AlignCenter);
@@ -325,6 +338,7 @@ void MenuSelectWindow::BuildControls() {
   picShadow->setMask(QRegion(0, 0, L.width + 1, L.height + 1).xored(hole));
   picShadow->hide();
   name(QStringLiteral("picShadow"), -1, picShadow);
+  name(QStringLiteral("Timer3"), -1, nullptr);  // no place of its own
 
   // 11. The control-dump spot (wide layout only).
   if (L.dumpSpot.isValid()) {
@@ -336,6 +350,13 @@ void MenuSelectWindow::BuildControls() {
   }
 }
 
+void MenuSelectWindow::PlaceOverMainWindow() {
+  // The picker covers the main window exactly, wherever that stands now.
+  if (parentWidget() != nullptr) return;
+  if (MainFormLoaded()) move(MainForm().pos());
+  else if (G.m_UseDualMonitor) move(G.m_LeftO, G.m_TopO);
+}
+
 void MenuSelectWindow::ApplyPriceSetting() {
   picCover->setVisible(G.m_HidePrices);
   if (G.m_HidePrices) picCover->raise();
@@ -344,6 +365,8 @@ void MenuSelectWindow::ApplyPriceSetting() {
 }
 
 void MenuSelectWindow::ShowModal() {
+  // The settings can have moved the main window since the last visit.
+  PlaceOverMainWindow();
   setWindowModality(Qt::ApplicationModal);
   show();
   raise();
@@ -471,6 +494,7 @@ void MenuSelectWindow::Timer3_Timer() {
   if (remaining < 0) {
     G.m_OrderSelected = false;
     Timer3.stop();
+    CloseOwnMessageBoxes();
     hide();
     return;
   }
@@ -634,7 +658,8 @@ bool MenuSelectWindow::Draw_Order() {
 bool MenuSelectWindow::ReGen_Order(int index) {
   if (index < 0 || index >= int(SetNum_Frame.size())) return false;
   const CartRowBox* row = SetNum_Frame[size_t(index)];
-  const std::optional<QString> cart = ReGenLine(m_SELECTED, index, row->SetNum->caption(), row->numTag);
+  const std::optional<QString> cart =
+      RewriteCartLine(m_SELECTED, index, row->SetNum->caption(), row->numTag, QString::fromUtf16(kCartSep));
   if (!cart) return false;
   m_SELECTED = *cart;
   return true;
@@ -654,7 +679,7 @@ void MenuSelectWindow::SetNum_Sub_Click(int index) { QuantityStep(index, -1); }
 void MenuSelectWindow::SetNum_Add_Click(int index) { QuantityStep(index, +1); }
 
 void MenuSelectWindow::Set_Delete_Click(int index) {
-  const std::optional<QString> cart = DeleteLine(m_SELECTED, index);
+  const std::optional<QString> cart = RemoveCartLine(m_SELECTED, index, QString::fromUtf16(kCartSep));
   if (!cart) return;
   m_SELECTED = *cart;
   Draw_Order();
@@ -673,6 +698,10 @@ void MenuSelectWindow::lbl컨트롤정보_Click() {
       QString head = QStringLiteral("With ") + c.name;
       if (c.index >= 0) head += QStringLiteral("(%1)").arg(c.index);
       WriteControlInfo(head, file);
+      if (c.widget == nullptr) {
+        WriteControlInfo(QStringLiteral("End With"), file);
+        return;
+      }
       const QRect g = c.widget->geometry();
       WriteControlInfo(QStringLiteral("\t.Left = %1").arg(g.x()), file);
       WriteControlInfo(QStringLiteral("\t.Top = %1").arg(g.y()), file);

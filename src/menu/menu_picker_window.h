@@ -107,13 +107,14 @@ class MenuSelectWindow : public FormBase, public MenuPicker {
 
  private:
   void BuildControls();
+  void PlaceOverMainWindow();
   void Close();
   void SetCountdownText(const QString& text);
   void QuantityStep(int index, int delta);
   struct Named {
     QString name;
     int index;  // -1: not in a numbered set
-    QWidget* widget;
+    QWidget* widget;  // nullptr: a control without a place (timer, image list)
   };
   std::vector<Named> controls_;
   const PickerLayout& L;

@@ -5,19 +5,9 @@
 
 #include "common/misc.h"
 #include "menu/picker_catalogue.h"
+#include "reception/cart_format.h"
 
 namespace kiosk {
-
-namespace {
-const QString kLineSep = QStringLiteral("◈◈◈");
-const QString kPartSep = QStringLiteral("◈◈");
-const QString kFieldSep = QStringLiteral("◈");
-
-QStringList Split(const QString& text, const QString& sep) {
-  if (text.isEmpty()) return {};
-  return text.split(sep);
-}
-}  // namespace
 
 QString TilePriceText(const QString& price) {
   const QString t = price.trimmed();
@@ -81,17 +71,15 @@ QString CountdownText(int32_t remaining) {
   return QString::number(remaining / 1000 + 1) + QStringLiteral("초");
 }
 
-QStringList CartLines(const QString& cart) { return Split(cart, kLineSep); }
-
 CartView ReadCartView(const QString& cart) {
   CartView view;
   const QStringList lines = CartLines(cart);
   for (qsizetype i = 0; i < lines.size(); ++i) {
     CartRow row;
-    const QStringList parts = Split(lines[i], kPartSep);
+    const QStringList parts = CartParts(lines[i]);
     QString summary;
     for (qsizetype j = 0; j < parts.size(); ++j) {
-      const QStringList f = Split(parts[j], kFieldSep);
+      const QStringList f = CartFields(parts[j]);
       if (f.size() < 2) continue;
       if (j == 0) {
         row.shown = true;
@@ -117,37 +105,6 @@ CartView ReadCartView(const QString& cart) {
 RowTops NamePriceTops(bool hasOptions, bool wideName) {
   if (!hasOptions) return wideName ? RowTops{15, 59} : RowTops{25, 54};
   return wideName ? RowTops{5, 44} : RowTops{15, 39};
-}
-
-std::optional<QString> ReGenLine(const QString& cart, int index, const QString& quantity, const QString& unitPrice) {
-  const QStringList lines = CartLines(cart);
-  if (index < 0 || index >= lines.size()) return std::nullopt;
-  const QStringList parts = Split(lines[index], kPartSep);
-  if (parts.isEmpty()) return std::nullopt;
-  const QStringList item = Split(parts[0], kFieldSep);
-  if (item.size() < 2) return std::nullopt;
-  const int64_t amount = int64_t(ToLong(quantity)) * ToLong(unitPrice);
-  if (amount > std::numeric_limits<int32_t>::max() || amount < std::numeric_limits<int32_t>::min())
-    return std::nullopt;
-  QString newLine = item[0] + kFieldSep + item[1] + kFieldSep + quantity + kFieldSep + unitPrice + kFieldSep +
-                    QString::number(amount);
-  for (qsizetype j = 1; j < parts.size(); ++j) newLine += kPartSep + parts[j];
-  QString out;
-  for (qsizetype k = 0; k < lines.size(); ++k) out += kLineSep + (k == index ? newLine : lines[k]);
-  return out.mid(kLineSep.size());
-}
-
-std::optional<QString> DeleteLine(const QString& cart, int index) {
-  const QStringList lines = CartLines(cart);
-  if (index < 0 || index >= lines.size()) return std::nullopt;
-  QString out;
-  for (qsizetype k = 0; k < lines.size(); ++k)
-    if (k != index) out += kLineSep + lines[k];
-  return out.mid(kLineSep.size());
-}
-
-QString AppendCartLine(const QString& cart, const QString& line) {
-  return cart.isEmpty() ? line : cart + kLineSep + line;
 }
 
 QString MenuPictureName(const QString& code) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "reception/cart_format.h"
+#include "reception/cart_ops.h"
 #include "reception/order_list.h"  // GroupedNumber
 
 namespace kiosk {
@@ -56,7 +58,6 @@ struct CartView {
   int64_t total = 0;
 };
 CartView ReadCartView(const QString& cart);
-QStringList CartLines(const QString& cart);
 
 // Tops of the name and price labels inside a row.
 struct RowTops {
@@ -64,14 +65,9 @@ struct RowTops {
 };
 RowTops NamePriceTops(bool hasOptions, bool wideName);
 
-// The cart with line index's item part rewritten to quantity x unitPrice;
-// nullopt when the line is missing or unreadable or the amount overflows
-// 32 bits (the cart then stays as it was).
-std::optional<QString> ReGenLine(const QString& cart, int index, const QString& quantity, const QString& unitPrice);
-// The cart without line index; nullopt when there is no such line.
-std::optional<QString> DeleteLine(const QString& cart, int index);
-// The cart with one more line at its end.
-QString AppendCartLine(const QString& cart, const QString& line);
+// The cart's lines are written and read through reception/cart_format.h
+// (AppendCartLine) and rewritten through reception/cart_ops.h
+// (RewriteCartLine, RemoveCartLine), as on the main window.
 
 // A menu picture's file name (code + ".png"), or "" when the code sent by
 // the service could reach outside the picture folder or name no plain file.

@@ -16,6 +16,8 @@ class MessageBoxService {
   virtual void Plain(const QString& text, QWidget* owner) = 0;     // no icon
   // Exclamation icon: a guest's entry that cannot be taken as it is.
   virtual void Warning(const QString& text, QWidget* owner) { Plain(text, owner); }
+  // Information icon: a choice still to be made.
+  virtual void Information(const QString& text, QWidget* owner) { Plain(text, owner); }
 };
 
 MessageBoxService& MessageBoxes();

@@ -13,6 +13,7 @@ class DialogBoxes final : public MessageBoxService {
   void Critical(const QString& text, QWidget* owner) override { Show(QMessageBox::Critical, text, owner); }
   void Plain(const QString& text, QWidget* owner) override { Show(QMessageBox::NoIcon, text, owner); }
   void Warning(const QString& text, QWidget* owner) override { Show(QMessageBox::Warning, text, owner); }
+  void Information(const QString& text, QWidget* owner) override { Show(QMessageBox::Information, text, owner); }
 
  private:
   static void Show(QMessageBox::Icon icon, const QString& text, QWidget* owner) {

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 
+#include "admin/frm_setting.h"
 #include "admin/picture_download.h"
 #include "common/state.h"
+#include "common/widgets/boxes.h"
+#include "common/widgets/touch.h"
 #include "menu/menu_table.h"
 #include "support/store_fixture.h"
 #include "support/tmpfs.h"
+#include "support/window_test.h"
 
 namespace kiosk {
 namespace {
@@ -239,6 +247,32 @@ TEST_F(PictureDownloadTest, AnUnreachableServiceMeansNoPicture) {
   const QStringList log = LogLines();
   EXPECT_TRUE(log.contains(QStringLiteral("서버에 로고 없음: ") + G.m_StoreNo));
   EXPECT_TRUE(log.contains(QStringLiteral("서버에 이미지 없음: 1")));
+}
+
+TEST_F(PictureDownloadTest, TheSettingsWindowTakesNoTapWhileTheRunGoesOn) {
+  G.m_SkinPath = PathOf(QStringLiteral("skin2"));
+  const std::vector<store::MenuItem> menus = Service().Data().menus;
+  AddRow(menus[0].num, QStringLiteral("칼국수"), QStringLiteral("면"));
+  AddRow(menus[1].num, QStringLiteral("만두"), QStringLiteral("분식"));
+  SettingsWindow w;
+  w.show();
+  // A second tap on the button and a tap on the close area, while the run
+  // lets window events run at its first check.
+  test::PostTap(w.cmd서버이미지_불러오기);
+  test::PostTap(w.lblTerminate);
+  w.cmd서버이미지_불러오기_Click();
+  EXPECT_EQ(Service().RequestsFor(QStringLiteral("/logoexistCheck.php")).size(), 1u);
+  EXPECT_EQ(Service().RequestsFor(QStringLiteral("/menuexistCheck.php")).size(), 2u);
+  EXPECT_FALSE(w.Closed());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.picWait->isHidden());
+  // Given back after the run.
+  QCoreApplication::processEvents();
+  for (QWidget* c : std::initializer_list<QWidget*>{w.cmd서버이미지_불러오기, w.lblTerminate, w.prnName[0], w.Slider1})
+    EXPECT_TRUE(c->isEnabled());
+  test::PostTap(w.lblTerminate);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.Closed());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "admin/frm_admin_auth.h"
+#include "common/log.h"
 #include "common/state.h"
 #include "common/widgets/touch.h"
 #include "support/window_test.h"
@@ -170,12 +172,45 @@ TEST_F(PinPadTest, PressedKeyMovesOnePixelAndComesBack) {
   EXPECT_EQ(pad->EntryLength(), 0);
 }
 
-TEST_F(PinPadTest, MissingKeyPicturesAreLoggedAndThePadStillWorks) {
-  QFile::remove(G.m_SkinPath + QStringLiteral("/c029.gif"));
-  auto pad = Open(인증::설정);
-  EXPECT_TRUE(LogText().contains(QStringLiteral("e)frm관리자인증->Form_Load[Erl:=3")));
-  Type(*pad, {0, 0, 7, 0, k확인});
-  EXPECT_TRUE(G.m_AdminOK);
+TEST_F(PinPadTest, MissingKeyPicturesLeaveCaptionsAndTheKeysTheirPlaces) {
+  struct Case {
+    const char* label;
+    std::vector<int> missing;  // picture numbers removed from the skin folder
+    int unreadable;            // a picture whose file holds no picture, or 0
+    bool entryPicture, commandPicture;
+  };
+  const Case cases[] = {
+      {"no command key pictures", {29, 30}, 0, true, false},
+      {"no key pictures at all", {27, 28, 29, 30}, 0, false, false},
+      {"rest picture of the entry keys missing", {27}, 0, false, true},
+      {"rest picture of the entry keys unreadable", {}, 27, false, false},
+  };
+  for (const Case& c : cases) {
+    QDir(G.m_SkinPath).removeRecursively();
+    CopySkins();
+    const auto file = [](int n) { return G.m_SkinPath + QStringLiteral("/c%1.gif").arg(n, 3, 10, QChar(u'0')); };
+    for (int n : c.missing) ASSERT_TRUE(QFile::remove(file(n)));
+    if (c.unreadable) WriteFileBytes(QStringLiteral("skin2/c%1.gif").arg(c.unreadable, 3, 10, QChar(u'0')), "GIF?");
+    G.m_AdminOK = false;
+    auto pad = Open(인증::설정);
+    // Every key keeps its place: pressed it moves one pixel, released it comes back.
+    const std::pair<int, QPoint> places[] = {{1, {380, 350}}, {5, {540, 450}}, {0, {380, 650}}, {14, {860, 650}}};
+    for (const auto& [key, at] : places) {
+      EXPECT_EQ(pad->KeyRest(key), at) << c.label;
+      pad->CMD_MouseDown(key);
+      EXPECT_EQ(pad->CMD[size_t(key)]->pos(), at + QPoint(1, 1)) << c.label;
+      pad->CMD_MouseUp(key);
+      EXPECT_EQ(pad->CMD[size_t(key)]->pos(), at) << c.label;
+    }
+    EXPECT_EQ(!pad->CMD[5]->picture().isNull(), c.entryPicture) << c.label;
+    EXPECT_EQ(!pad->CMD[14]->picture().isNull(), c.commandPicture) << c.label;
+    EXPECT_EQ(pad->CMD[5]->caption(), QStringLiteral("5"));
+    // A missing file is no error; a file that is no picture is.
+    EXPECT_EQ(LogText().contains(QStringLiteral("e)frm관리자인증->Form_Load")), c.unreadable != 0) << c.label;
+    Type(*pad, {0, 0, 7, 0, k확인});
+    EXPECT_TRUE(G.m_AdminOK) << c.label;
+    QFile::remove(PathOf(DailyLogName(clock_.now.date(), QString())));
+  }
 }
 
 TEST_F(PinPadTest, ActivationLogsEnterOnceThenQuit) {

@@ -13,6 +13,7 @@
 #include "common/state.h"
 #include "menu/item_dialogs.h"
 #include "menu/menu_table.h"
+#include "platform/message_box.h"
 #include "platform/message_box_qt.h"
 #include "support/window_test.h"
 
@@ -337,6 +338,73 @@ TEST_F(ItemDialogTest, AddIsRefusedUntilTheMinimumIsMet) {
   EXPECT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(d->unloaded());
   EXPECT_EQ(cart_, QStringLiteral("x◈◈◈라면◈1◈1◈5000◈5000◈◈토핑◈치즈◈1000◈파◈0"));
+}
+
+TEST_F(ItemDialogTest, ADiscountChoiceLowersThePriceByItsStoredAmount) {
+  const QString discount = Group(QStringLiteral("할인"), QStringLiteral("1"),
+                                 {QStringLiteral("쿠폰"), QStringLiteral("-500"), QStringLiteral("없음"), QStringLiteral("0")});
+  const QString extras = Group(QStringLiteral("추가"), QStringLiteral("0"),
+                               {QStringLiteral("음료 빼기"), QStringLiteral("-1,200"), QStringLiteral("치즈"), QStringLiteral("300")});
+  auto d = Open<OptionItemDialog>(
+      Menu(QStringLiteral("M2"), QStringLiteral("세트"), QStringLiteral("8000"), {discount, extras}));
+  EXPECT_EQ(d->cols[0].AddMenu_Price[0]->caption(), QStringLiteral("(+-500)"));
+  EXPECT_EQ(d->Total->caption(), QStringLiteral("7,500"));
+  EXPECT_EQ(d->m_SELECTED, QStringLiteral("세트◈1◈1◈7500◈7500◈◈할인◈쿠폰◈-500"));
+  d->AddMenu_Price_Click(1, 0);  // a check row, stored with a thousands comma
+  d->SetNum_Add_Click(1);
+  EXPECT_EQ(d->Total->caption(), QStringLiteral("12,600"));
+  EXPECT_EQ(d->m_SELECTED, QStringLiteral("세트◈1◈2◈6300◈12600◈◈할인◈쿠폰◈-500◈◈추가◈음료 빼기◈-1200"));
+}
+
+TEST_F(ItemDialogTest, CommandsAreIgnoredOnceClosingHasBegun) {
+  struct Case {
+    bool options;
+    int first, second;
+    QString cart;
+  };
+  const QString plain = QStringLiteral("x◈◈◈a◈1◈1◈10◈10");
+  const QString option = QStringLiteral("x◈◈◈a◈1◈1◈10◈10◈◈맵기◈순한맛◈0");
+  for (const Case& c : std::vector<Case>{{false, 3, 3, plain},
+                                         {false, 0, 3, QStringLiteral("x")},
+                                         {true, 3, 3, option},
+                                         {true, 0, 3, QStringLiteral("x")}}) {
+    cart_ = QStringLiteral("x");
+    const MenuRow row = Menu(QStringLiteral("M1"), QStringLiteral("a"), QStringLiteral("10"),
+                             {c.options ? kSpice : QString()});
+    std::unique_ptr<ItemDialogBase> d;
+    if (c.options) d = Open<OptionItemDialog>(row);
+    else d = Open<PlainItemDialog>(row);
+    d->show();
+    // The second tap comes during the 100 ms wait of the first.
+    test::PostTap(d->CmdLabel[size_t(c.second)]);
+    clock_.autoAdvance = 40;
+    d->CmdLabel_Click(c.first);
+    clock_.autoAdvance = 0;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cart_, c.cart) << c.options << c.first << c.second;
+    EXPECT_TRUE(d->unloaded());
+  }
+}
+
+TEST_F(ItemDialogTest, TheMinimumRefusalCarriesTheInformationIcon) {
+  InstallMessageBoxes();
+  auto d = Open<OptionItemDialog>(Menu(QStringLiteral("M2"), QStringLiteral("a"), QStringLiteral("1"), {kTopping}));
+  d->show();
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        icon = box->icon();
+        text = box->text();
+        box->accept();
+      }
+  });
+  d->CmdLabel_Click(3);
+  SetMessageBoxes(&boxes_);
+  EXPECT_EQ(text, QStringLiteral("최소 선택 갯수를 확인하세요!"));
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_FALSE(d->unloaded());
 }
 
 // A message box during which the countdown runs out.

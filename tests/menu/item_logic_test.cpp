@@ -107,13 +107,12 @@ TEST(OptionGroups, TitleCarriesTheMinimumFromTwoOn) {
   }
 }
 
-TEST(OptionGroups, PriceTagsRoundTrip) {
+TEST(OptionGroups, PriceTags) {
   EXPECT_EQ(PriceTagText(QStringLiteral("1000")), QStringLiteral("(+1,000)"));
   EXPECT_EQ(PriceTagText(QStringLiteral("0")), QStringLiteral("(+0)"));
   EXPECT_EQ(PriceTagText(QStringLiteral("")), QStringLiteral("(+0)"));
-  EXPECT_EQ(PriceFromTag(QStringLiteral("(+1,000)")), 1000);
-  EXPECT_EQ(PriceFromTag(QStringLiteral("(+1,234,567)")), 1234567);
-  EXPECT_EQ(PriceFromTag(QStringLiteral("(+0)")), 0);
+  EXPECT_EQ(PriceTagText(QStringLiteral("1234567")), QStringLiteral("(+1,234,567)"));
+  EXPECT_EQ(PriceTagText(QStringLiteral("-500")), QStringLiteral("(+-500)"));
 }
 
 ColumnState Col(const char* title, const char* min, bool oneOf, std::vector<ColumnRow> rows) {
@@ -124,8 +123,8 @@ TEST(ItemLines, UnitPriceIsBasePlusChosenRows) {
   // Base 500, one-of choice 100, two checked at 50 and 30.
   const ItemLine l = BuildItemLine(
       QStringLiteral("라면"), QStringLiteral("500"), QStringLiteral("1"),
-      {Col("맛", "1", true, {{"순한맛", "(+0)", false}, {"매운맛", "(+100)", true}, {"아주", "(+200)", true}}),
-       Col("토핑", "2", false, {{"치즈", "(+50)", true}, {"파", "(+1)", false}, {"계란", "(+30)", true}})});
+      {Col("맛", "1", true, {{"순한맛", 0, false}, {"매운맛", 100, true}, {"아주", 200, true}}),
+       Col("토핑", "2", false, {{"치즈", 50, true}, {"파", 1, false}, {"계란", 30, true}})});
   EXPECT_EQ(l.line, QStringLiteral("라면◈1◈1◈680◈680◈◈맛◈매운맛◈100◈◈토핑◈치즈◈50◈계란◈30"));
   EXPECT_TRUE(l.minOK);
   EXPECT_EQ(l.amount, 680);
@@ -139,7 +138,7 @@ TEST(ItemLines, CheckColumnsBelowTheirMinimumAndEmptyOnes) {
   };
   for (const Case& c : std::vector<Case>{{"2", 1, false}, {"2", 2, true}, {"01", 0, false}, {"01", 1, true},
                                           {"", 0, true}, {"0", 0, true}, {"x", 0, true}}) {
-    std::vector<ColumnRow> rows{{"a", "(+10)", c.checked >= 1}, {"b", "(+20)", c.checked >= 2}, {"c", "(+0)", false}};
+    std::vector<ColumnRow> rows{{"a", 10, c.checked >= 1}, {"b", 20, c.checked >= 2}, {"c", 0, false}};
     const ItemLine l = BuildItemLine(QStringLiteral("m"), QStringLiteral("1,000"), QStringLiteral("3"),
                                      {Col("g", c.min, false, rows)});
     EXPECT_EQ(l.minOK, c.minOK) << c.min << " " << c.checked;
@@ -158,7 +157,7 @@ TEST(ItemLines, PlainLineAndThirtyTwoBitLimits) {
   EXPECT_THROW(BuildItemLine(QStringLiteral("a"), QStringLiteral("21691755"), QStringLiteral("99"), {}), KioskError);
   // A unit price beyond the range through the chosen options.
   EXPECT_THROW(BuildItemLine(QStringLiteral("a"), QStringLiteral("2147483647"), QStringLiteral("1"),
-                             {Col("g", "1", true, {{"x", "(+1)", true}})}),
+                             {Col("g", "1", true, {{"x", 1, true}})}),
                KioskError);
 }
 

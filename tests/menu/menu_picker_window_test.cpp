@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -10,7 +11,10 @@
 #include "common/http.h"
 #include "common/misc.h"
 #include "common/state.h"
+#include "main_window/frm_main.h"
 #include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/message_box_qt.h"
 #include "menu/item_dialog_opener.h"
 #include "menu/menu_picker_window.h"
 #include "menu/menu_table.h"
@@ -324,6 +328,78 @@ TEST_P(PickerTest, TilesShowTheMenuPictureOrThePlaceholder) {
   EXPECT_EQ(p.picMenu[1]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
 }
 
+TEST_P(PickerTest, TheTimeOutClosesThePickersOwnBoxBeforeHiding) {
+  FillCatalogue();
+  MenuSelectWindow& p = Opened(GetParam(), CartOf(GetParam() ? 25 : 20));
+  InstallMessageBoxes();
+  const auto openBox = []() -> QMessageBox* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+  };
+  bool boxShown = false, boxOutlived = false;
+  QTimer::singleShot(0, &p, [&] {
+    boxShown = openBox() != nullptr;
+    clock_.ticks += 31000;
+    p.Timer3_Timer();
+  });
+  // A box left open by the time-out is closed here, so that the test ends.
+  QTimer::singleShot(1500, &p, [&] {
+    if (QMessageBox* box = openBox()) {
+      boxOutlived = true;
+      box->accept();
+    }
+  });
+  p.picMenu_Click(0);  // the full cart's box
+  SetMessageBoxes(&boxes_);
+  EXPECT_TRUE(boxShown);
+  EXPECT_FALSE(boxOutlived);
+  EXPECT_FALSE(p.isVisible());
+  EXPECT_FALSE(G.m_OrderSelected);
+}
+
+TEST_P(PickerTest, EveryOpeningCoversTheMainWindowWhereItNowStands) {
+  CopySkins();
+  MainWindow& main = MainForm();
+  main.move(40, 30);
+  MenuSelectWindow& p = Make(GetParam());
+  EXPECT_EQ(p.pos(), QPoint(40, 30));
+  main.move(200, 120);  // the settings moved it
+  QPoint during;
+  QTimer::singleShot(0, &p, [&] {
+    during = p.pos();
+    p.CmdLabel_Click(6);
+  });
+  p.ShowModal();
+  EXPECT_EQ(during, QPoint(200, 120));
+  DestroyMainForm();
+}
+
+TEST_P(PickerTest, CartRowNameStandsAtItsLabelTopClearOfTheAmount) {
+  MenuSelectWindow& p = Opened(GetParam(), QStringLiteral("라면◈1◈1◈4500◈4500◈◈◈얼큰 해물 칼국수 곱빼기 정식◈1◈2◈12000◈"
+                                                       "24000◈◈맵기◈매운맛◈0◈◈토핑◈치즈◈1000◈계란◈500"));
+  CartRowBox* row = p.SetNum_Frame[0];
+  ASSERT_EQ(row->SetMenuName->y(), 25);
+  ASSERT_EQ(row->SetPrice->y(), 54);
+  const QImage shot = row->grab().toImage();
+  // Above the quantity buttons only the name is dark and only the amount red.
+  int nameTop = -1, nameBottom = -1, priceTop = -1;
+  for (int y = 0; y < 99; ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() < 90 && c.green() < 90 && c.blue() < 90) {
+        if (nameTop < 0) nameTop = y;
+        nameBottom = y;
+      }
+      if (priceTop < 0 && c.red() > 170 && c.green() < 120 && c.blue() < 120) priceTop = y;
+    }
+  ASSERT_GE(nameTop, 0);
+  ASSERT_GE(priceTop, 0);
+  EXPECT_LE(nameTop - row->SetMenuName->y(), 8) << nameTop;
+  EXPECT_GE(priceTop - nameBottom, 8) << nameBottom << " " << priceTop;
+  SaveScreenshot(*p.picBack, GetParam() ? "menu_picker_cart_rows_wide" : "menu_picker_cart_rows_narrow");
+}
+
 // A picture file that is no picture shows the placeholder like a missing one,
 // and every later tile of the page is still filled.
 TEST_P(PickerTest, APictureThatCannotBeReadShowsThePlaceholderAndTheRestFill) {
@@ -374,6 +450,17 @@ TEST_F(PickerDumpTest, OneBlockPerTileAndRowInTheFileOfTheSecond) {
       << text.left(400).toStdString();
   EXPECT_TRUE(text.contains("With SetNum_Frame(24)"));
   EXPECT_TRUE(text.contains("With 주문금액\r\n"));
+  // Every tile's and every row's own controls, in their container's coordinates.
+  for (int i : {0, 24}) {
+    for (const char* child : {"메뉴사진", "메뉴이름", "가격", "SetSerial", "SetMenuName", "SetPrice", "SetOptionMenu",
+                              "SetNum_Sub", "SetNum", "SetNum_Add", "Set_Delete"})
+      EXPECT_TRUE(text.contains(QStringLiteral("With %1(%2)\r\n").arg(QString::fromUtf8(child)).arg(i))) << child << i;
+  }
+  EXPECT_TRUE(text.contains("With 가격(24)\r\n\t.Left = 0\r\n\t.Top = 114\r\n\t.Width = 132\r\n\t.Height = 24\r\nEnd With"));
+  EXPECT_TRUE(text.contains("With SetNum(3)\r\n\t.Left = 43\r\n\t.Top = 100\r\n\t.Width = 101\r\n\t.Height = 28\r\nEnd With"));
+  // Controls without a place have their block alone.
+  EXPECT_TRUE(text.contains("With Timer3\r\nEnd With\r\n"));
+  EXPECT_TRUE(text.contains("With imgList\r\nEnd With\r\n"));
 }
 
 // A whole visit against the local store service.

@@ -90,6 +90,7 @@ TEST(Countdown, TextAndWrap) {
   EXPECT_EQ(Remaining(deadline, DeadlineAfter(now, 30001)), -1);
 }
 
+const QString S = QStringLiteral("◈");
 const QString kCart = QStringLiteral(
     "김밥◈1◈2◈3000◈6000◈◈◈라면◈1◈1◈4500◈4500◈◈맵기◈매운맛◈500◈◈토핑◈치즈◈1000◈계란◈500◈◈◈콜라◈1◈3◈1500◈4500");
 
@@ -108,19 +109,19 @@ TEST(CartList, ReadsRowsSummariesAndTotal) {
 }
 
 TEST(CartList, RewriteKeepsEverythingButQuantityAndAmount) {
-  EXPECT_EQ(ReGenLine(kCart, 1, "3", "4500"),
+  EXPECT_EQ(RewriteCartLine(kCart, 1, "3", "4500", S),
             QStringLiteral("김밥◈1◈2◈3000◈6000◈◈◈라면◈1◈3◈4500◈13500◈◈맵기◈매운맛◈500◈◈토핑◈치즈◈1000◈계란◈500"
                            "◈◈◈콜라◈1◈3◈1500◈4500"));
-  EXPECT_FALSE(ReGenLine(kCart, 3, "1", "1"));
-  EXPECT_FALSE(ReGenLine(QStringLiteral("x"), 0, "1", "1"));
+  EXPECT_FALSE(RewriteCartLine(kCart, 3, "1", "1", S));
+  EXPECT_FALSE(RewriteCartLine(QStringLiteral("x"), 0, "1", "1", S));
   // An amount beyond 32 bits is refused; the cart stays.
-  EXPECT_FALSE(ReGenLine(QStringLiteral("a◈1◈1◈100000000◈100000000"), 0, "99", "100000000"));
+  EXPECT_FALSE(RewriteCartLine(QStringLiteral("a◈1◈1◈100000000◈100000000"), 0, "99", "100000000", S));
 }
 
 TEST(CartList, DeleteAndAppend) {
-  EXPECT_EQ(DeleteLine(kCart, 1), QStringLiteral("김밥◈1◈2◈3000◈6000◈◈◈콜라◈1◈3◈1500◈4500"));
-  EXPECT_EQ(DeleteLine(QStringLiteral("a◈1◈1◈1◈1"), 0), QString());
-  EXPECT_FALSE(DeleteLine(kCart, 5));
+  EXPECT_EQ(RemoveCartLine(kCart, 1, S), QStringLiteral("김밥◈1◈2◈3000◈6000◈◈◈콜라◈1◈3◈1500◈4500"));
+  EXPECT_EQ(RemoveCartLine(QStringLiteral("a◈1◈1◈1◈1"), 0, S), QString());
+  EXPECT_FALSE(RemoveCartLine(kCart, 5, S));
   EXPECT_EQ(AppendCartLine(QString(), "x"), "x");
   EXPECT_EQ(AppendCartLine("a", "x"), "a◈◈◈x");
 }

@@ -37,6 +37,33 @@ TEST(CartFormat, LineTextWritesUnitsAmountAndFreeOptionPrices) {
   EXPECT_EQ(CartLineText(free), QStringLiteral("물◈1◈3◈-100◈-300◈◈얼음◈많이◈0"));
 }
 
+TEST(CartFormat, EveryFieldReadsBackAsWrittenAndNoneCanJoinTheSeparators) {
+  // Fields that would otherwise leave two or three separators in a row.
+  const QStringList fields{QString(), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("a b"),
+                           QStringLiteral(" x "), QStringLiteral("0")};
+  const QString stored = JoinCartFields(fields);
+  EXPECT_FALSE(stored.contains(QStringLiteral("◈◈")));
+  EXPECT_EQ(CartFields(stored), fields);
+  // A separator inside a field is stored as the catalogue stores it.
+  EXPECT_EQ(CartFields(JoinCartFields({QStringLiteral("반◈반"), QStringLiteral("1")})),
+            (QStringList{QStringLiteral("반◇반"), QStringLiteral("1")}));
+
+  // A line with an empty item name, an empty group title and an empty choice.
+  CartItem odd{QString(), 2, 500, {{QString(), {{QString(), 500}}}, {QStringLiteral("맛"), {{QString(), 0}}}}};
+  const QString line = CartLineText(odd);
+  const QString cart = AppendCartLine(AppendCartLine(QStringLiteral("김밥◈1◈1◈3000◈3000"), line), line);
+  const QStringList lines = CartLines(cart);
+  ASSERT_EQ(lines.size(), 3);
+  const QStringList parts = CartParts(lines[2]);
+  ASSERT_EQ(parts.size(), 3);
+  EXPECT_EQ(CartFields(parts[0]), (QStringList{"", "1", "2", "500", "1000"}));
+  EXPECT_EQ(CartFields(parts[1]), (QStringList{"", "", "500"}));
+  EXPECT_EQ(CartFields(parts[2]), (QStringList{"맛", "", "0"}));
+  // An empty line adds nothing.
+  EXPECT_EQ(AppendCartLine(cart, QString()), cart);
+  EXPECT_EQ(AppendCartLine(QString(), QString()), QString());
+}
+
 TEST(CartFormat, AmountBeyondThirtyTwoBitsIsAnOverflow) {
   CartItem big{QStringLiteral("세트"), 99, 30'000'000, {}};
   try {

@@ -1,10 +1,11 @@
 #include "support/window_test.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QAbstractButton>
+#include <QMouseEvent>
 #include <QWidget>
 #include <memory>
 
@@ -25,6 +26,14 @@ std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
 namespace kiosk::test {
 
 QString GeneratedSkinFolder() { return QStringLiteral(KIOSK_SKIN_DIR); }
+
+void PostTap(QWidget* w) {
+  const QPointF at = QRectF(w->rect()).center();
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                           t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+}
 
 namespace {
 class QuitWatch : public QObject {

@@ -38,6 +38,10 @@ class WindowTest : public KioskTest {
 // The build's generated skin folder.
 QString GeneratedSkinFolder();
 
+// A tap (press and release at its centre) posted to w: it arrives at the next
+// pass of the event loop, as a touch during a wait of the kiosk's own does.
+void PostTap(QWidget* w);
+
 // Runs step inside the application's event loop, as the program's windows
 // run, and returns how many times the application was asked to quit
 // meanwhile (a window closing that Qt takes for the last one). Each such quit

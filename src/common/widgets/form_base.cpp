@@ -1,6 +1,7 @@
 #include "common/widgets/form_base.h"
 
 #include <QEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +18,10 @@ void FormBase::setBackgroundPicture(const QImage& p) {
 void FormBase::setBackColor(const QColor& c) {
   back_ = c;
   update();
+}
+
+void FormBase::CloseOwnMessageBoxes() {
+  for (QMessageBox* box : findChildren<QMessageBox*>()) box->reject();
 }
 
 void FormBase::QueueActivate() {

@@ -24,6 +24,10 @@ class FormBase : public QWidget {
   const QImage& backgroundPicture() const { return background_; }
   void setBackColor(const QColor& c);
 
+  // Closes the message boxes this window owns: their modal loops would keep
+  // them on screen after the window itself has gone (a time-out).
+  void CloseOwnMessageBoxes();
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -8,7 +8,7 @@
 // then the party size and the seating question, and the submit; then it
 // lets the completion countdown run out. Each screen is saved as the display
 // shows it, the kiosk's window at its size, in the screenshot folder.
-// Exit code 0 when the guest was registered with both menus and the window reset.
+// Exit code 0 when the guest was registered with the pre-order and the window reset.
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -72,9 +72,18 @@ MenuTile* TileOf(MenuSelectWindow& p, const QString& code) {
 
 // In the option dialog: the hottest of the first group and the first extra
 // of the second, then add.
+// A dialog of the other kind is cancelled.
+template <class Dialog>
+Dialog* Expect(QWidget& window, const char* what) {
+  if (auto* d = dynamic_cast<Dialog*>(&window)) return d;
+  Say(QStringLiteral("not the ") + QString::fromUtf8(what));
+  if (auto* other = dynamic_cast<ItemDialogBase*>(&window)) Tap(*other, other->CmdLabel[0]);
+  return nullptr;
+}
+
 void InOptionDialog(QWidget& window) {
-  auto* d = dynamic_cast<OptionItemDialog*>(&window);
-  if (!d) return Say(QStringLiteral("the option dialog did not open"));
+  auto* d = Expect<OptionItemDialog>(window, "option dialog");
+  if (!d) return;
   QTest::qWait(200);
   auto& hot = d->cols[0].AddMenu_Option;
   if (hot.size() > 2 && hot[2]->isVisibleTo(d)) Tap(*d, hot[2]);
@@ -87,8 +96,8 @@ void InOptionDialog(QWidget& window) {
 
 // In the plain dialog: one more, then add.
 void InPlainDialog(QWidget& window) {
-  auto* d = dynamic_cast<PlainItemDialog*>(&window);
-  if (!d) return Say(QStringLiteral("the plain dialog did not open"));
+  auto* d = Expect<PlainItemDialog>(window, "plain dialog");
+  if (!d) return;
   QTest::qWait(200);
   Tap(*d, d->SetNum_Add[1]);
   Say(QStringLiteral("plain dialog: ") + d->메뉴이름->caption() + QStringLiteral(" x ") + d->SetNum->caption());
@@ -101,11 +110,15 @@ bool g_picked = false;
 void InPicker(QWidget& window) {
   auto* p = dynamic_cast<MenuSelectWindow*>(&window);
   if (!p) return Say(QStringLiteral("the picker did not open"));
-  if (!VisitStarted(*p)) return Say(QStringLiteral("the picker's catalogue"));
+  auto leave = [p](const QString& why) {
+    Say(why);
+    Tap(*p, p->CmdLabel[6]);  // cancel
+  };
+  if (!VisitStarted(*p)) return leave(QStringLiteral("the picker's catalogue was not shown"));
   Shot("2-picker");
   for (const auto& [code, dialog] : {std::pair{kOptionMenu, &InOptionDialog}, std::pair{kPlainMenu, &InPlainDialog}}) {
     MenuTile* tile = TileOf(*p, code);
-    if (!tile) return Say(QStringLiteral("no tile for menu ") + code);
+    if (!tile) return leave(QStringLiteral("no tile for menu ") + code);
     guest::WhenModalShows(dialog);
     Tap(*p, tile);  // returns once the dialog has closed
   }
@@ -132,7 +145,7 @@ bool Road() {
   Shot("1-keypad");
   guest::WhenModalShows(&InPicker);
   Tap(w, guest::KeypadEnd(w));  // the menu key: returns once the picker has closed
-  if (!g_picked) return Fail(QStringLiteral("the picker's hand-back"));
+  if (!g_picked || !G.m_OrderSelected) return Fail(QStringLiteral("the picker's hand-back"));
   Say(QStringLiteral("cart handed back: ") + G.m_OrderCart);
   if (w.m_CurrentScreen == 2) {
     // Three adults and a child (men and women, or a total of four): the

@@ -11,6 +11,7 @@
 #include "gif_writer.h"
 #include "main_window/frm_main.h"
 #include "platform/program_folder.h"
+#include "support/runtime_folder.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ BENCHMARK(BM_SwitchScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+  kiosk::test::PrivateRuntimeFolder runtime;
   QApplication app(argc, argv);
   kiosk::InstallDefaultFont();
   QTemporaryDir folder;

@@ -21,6 +21,7 @@
 #include "main_window/frm_main.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "support/runtime_folder.h"
 #include "reception/guest_road.h"
 #include "startup/server_switches.h"
 #include "store_service.h"
@@ -142,6 +143,7 @@ BENCHMARK(BM_RefreshTick)->Unit(benchmark::kMillisecond)->Iterations(30);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+  kiosk::test::PrivateRuntimeFolder runtime;
   QApplication app(argc, argv);
   kiosk::InstallDefaultFont();
   if (!SetUpBench()) return 1;

@@ -1,59 +1,55 @@
 // demo_road <screenshot folder>: one guest through the kiosk's own windows,
-// for the demo without a display. It runs the program's start in the
-// program folder given by KIOSK_PROGRAM_FOLDER (install.ini, Dovrane.cfg,
-// skin2, as scripts/demo lays it out), logs in with the demo account, and
-// taps its way through the start screen, the keypad, the menu key (a
-// picker stand-in hands back a cart of the loaded catalogue), the party
-// size and the seating question to the submit; then it lets the completion
-// countdown run out. A screenshot of every screen goes to the folder.
-// Exit code 0 when the guest was registered and the window reset.
+// on the demo's display. It runs the program's start in the program folder
+// given by KIOSK_PROGRAM_FOLDER (install.ini, Dovrane.cfg, skin2, as
+// scripts/demo lays it out), logs in with the demo account, and taps its
+// way through the start screen and the keypad to the menu key; in the
+// picker it picks a menu with option groups through the option dialog and
+// two of a plain menu through the plain dialog, and hands the cart back;
+// then the party size and the seating question, and the submit; then it
+// lets the completion countdown run out. Each screen is saved as the display
+// shows it, the kiosk's window at its size, in the screenshot folder.
+// Exit code 0 when the guest was registered with the pre-order and the window reset.
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
+#include <QScreen>
 #include <QTest>
-#include <QWindow>
 #include <cstdio>
-#include <memory>
 
 #include "common/state.h"
 #include "common/widgets/fonts.h"
+#include "guest_steps.h"
 #include "main_window/frm_main.h"
+#include "menu/item_dialogs.h"
+#include "menu/menu_picker_window.h"
 #include "platform/program_folder.h"
-#include "reception/guest_road.h"
-#include "reception/menu_picker.h"
-#include "startup/frm_login.h"
 #include "startup/main_entry.h"
 
 namespace {
 
 using namespace kiosk;
+using guest::Tap;
+
+// The demo store's menus the guest picks: one with option groups, one plain.
+const QString kOptionMenu = QStringLiteral("101");  // 김치찌개: 맵기 (one of), 추가 (any)
+const QString kPlainMenu = QStringLiteral("105");   // 불고기 정식
 
 void Say(const QString& text) {
   std::printf("demo_road: %s\n", text.toUtf8().constData());
   std::fflush(stdout);
 }
 
-// Until the real picker is built: hands back two of a dish of the demo
-// store's catalogue, as a guest who picked them would.
-class DemoPicker final : public MenuPicker {
- public:
-  void ShowModal() override {
-    G.m_OrderCart = QStringLiteral("김치찌개◈1◈2◈9000◈18000");
-    G.m_OrderSelected = true;
-    Say(QStringLiteral("picker hands back: ") + G.m_OrderCart);
-  }
-};
-
 QString g_shots;
-void Shot(QWidget& w, const char* name) {
-  if (g_shots.isEmpty()) return;
-  const QString path = QDir(g_shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
-  if (w.grab().save(path)) Say(QStringLiteral("screenshot ") + path);
-}
+QRect g_screenArea;  // the main window's place on the display
 
-void Tap(QWidget& window, QWidget* control) {
-  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window, control->rect().center()));
-  QTest::qWait(60);  // a person's pace, and the repaint
+// What the display shows over the main window's place: the main window, or
+// the picker and the dialogs laid over it.
+void Shot(const char* name) {
+  if (g_shots.isEmpty()) return;
+  QTest::qWait(150);  // the last repaint reaches the display
+  const QString path = QDir(g_shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+  const QRect& r = g_screenArea;
+  if (QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(path))
+    Say(QStringLiteral("screenshot ") + path);
 }
 
 bool Fail(const QString& why) {
@@ -61,27 +57,96 @@ bool Fail(const QString& why) {
   return false;
 }
 
+// Waits until the picker's visit has started: catalogue read, tiles shown,
+// countdown running.
+bool VisitStarted(MenuSelectWindow& p) {
+  for (int i = 0; i < 200 && (p.m_FirstActivated || !p.Timer3.isActive()); ++i) QTest::qWait(50);
+  return !p.m_FirstActivated && p.Timer3.isActive();
+}
+
+MenuTile* TileOf(MenuSelectWindow& p, const QString& code) {
+  for (MenuTile* t : p.picMenu)
+    if (t->tag == code && t->isVisibleTo(&p)) return t;
+  return nullptr;
+}
+
+// In the option dialog: the hottest of the first group and the first extra
+// of the second, then add.
+// A dialog of the other kind is cancelled.
+template <class Dialog>
+Dialog* Expect(QWidget& window, const char* what) {
+  if (auto* d = dynamic_cast<Dialog*>(&window)) return d;
+  Say(QStringLiteral("not the ") + QString::fromUtf8(what));
+  if (auto* other = dynamic_cast<ItemDialogBase*>(&window)) Tap(*other, other->CmdLabel[0]);
+  return nullptr;
+}
+
+void InOptionDialog(QWidget& window) {
+  auto* d = Expect<OptionItemDialog>(window, "option dialog");
+  if (!d) return;
+  QTest::qWait(200);
+  auto& hot = d->cols[0].AddMenu_Option;
+  if (hot.size() > 2 && hot[2]->isVisibleTo(d)) Tap(*d, hot[2]);
+  auto& extra = d->cols[1].AddMenu_Check;
+  if (!extra.empty() && extra[0]->isVisibleTo(d)) Tap(*d, extra[0]);
+  Say(QStringLiteral("option dialog: ") + d->메뉴이름->caption() + QStringLiteral(", total ") + d->Total->caption());
+  Shot("3-option-dialog");
+  Tap(*d, d->CmdLabel[3]);
+}
+
+// In the plain dialog: one more, then add.
+void InPlainDialog(QWidget& window) {
+  auto* d = Expect<PlainItemDialog>(window, "plain dialog");
+  if (!d) return;
+  QTest::qWait(200);
+  Tap(*d, d->SetNum_Add[1]);
+  Say(QStringLiteral("plain dialog: ") + d->메뉴이름->caption() + QStringLiteral(" x ") + d->SetNum->caption());
+  Shot("4-plain-dialog");
+  Tap(*d, d->CmdLabel[3]);
+}
+
+bool g_picked = false;
+
+void InPicker(QWidget& window) {
+  auto* p = dynamic_cast<MenuSelectWindow*>(&window);
+  if (!p) return Say(QStringLiteral("the picker did not open"));
+  auto leave = [p](const QString& why) {
+    Say(why);
+    Tap(*p, p->CmdLabel[6]);  // cancel
+  };
+  if (!VisitStarted(*p)) return leave(QStringLiteral("the picker's catalogue was not shown"));
+  Shot("2-picker");
+  for (const auto& [code, dialog] : {std::pair{kOptionMenu, &InOptionDialog}, std::pair{kPlainMenu, &InPlainDialog}}) {
+    MenuTile* tile = TileOf(*p, code);
+    if (!tile) return leave(QStringLiteral("no tile for menu ") + code);
+    guest::WhenModalShows(dialog);
+    Tap(*p, tile);  // returns once the dialog has closed
+  }
+  Say(QStringLiteral("picker cart: ") + p->m_SELECTED);
+  Shot("5-picker-cart");
+  g_picked = true;
+  Tap(*p, p->CmdLabel[7]);  // 선택완료
+}
+
 bool Road() {
   if (!Main()) return Fail(QStringLiteral("the program's start"));
-  LoginWindow& login = LoginForm();
-  if (!QTest::qWaitForWindowExposed(&login)) return Fail(QStringLiteral("the login window"));
-  QTest::qWait(100);
-  login.ID->setText(QStringLiteral("demo"));
-  login.PW->setText(QStringLiteral("demo1234"));
   Say(QStringLiteral("log in as demo"));
-  QTest::mouseClick(login.windowHandle(), Qt::LeftButton, {}, login.lblLogin->geometry().center());
-  if (!MainFormLoaded()) return Fail(QStringLiteral("the main window (login refused?)"));
+  if (!guest::LogIn(QStringLiteral("demo"), QStringLiteral("demo1234")))
+    return Fail(QStringLiteral("the main window (login refused?)"));
   MainWindow& w = MainForm();
   if (!QTest::qWaitForWindowExposed(&w)) return Fail(QStringLiteral("the main window shown"));
-  QTest::qWait(200);
+  g_screenArea = w.geometry();
+  for (int i = 0; i < 100 && w.m_FirstActivated; ++i) QTest::qWait(50);
   if (w.picFrame[4]->isVisibleTo(&w)) return Fail(QStringLiteral("the start screen: the store is closed"));
-  Shot(w, "1-start");
+  Shot("0-start");
 
-  Tap(w, w.BTN[0]);
-  for (QChar c : QStringLiteral("12345678")) Tap(w, w.BTN2[size_t(c.digitValue())]);
+  guest::EnterNumber(w, QStringLiteral("12345678"));
   Say(QStringLiteral("keypad shows ") + w.lblPhone[0]->caption());
-  Shot(w, "2-keypad");
-  Tap(w, w.BTN2[w.BTN2[14]->isVisibleTo(&w) ? 14 : 13]);
+  Shot("1-keypad");
+  guest::WhenModalShows(&InPicker);
+  Tap(w, guest::KeypadEnd(w));  // the menu key: returns once the picker has closed
+  if (!g_picked || !G.m_OrderSelected) return Fail(QStringLiteral("the picker's hand-back"));
+  Say(QStringLiteral("cart handed back: ") + G.m_OrderCart);
   if (w.m_CurrentScreen == 2) {
     // Three adults and a child (men and women, or a total of four): the
     // "+" keys of the two rows of the panel shown.
@@ -90,20 +155,20 @@ bool Road() {
     for (int i = 0; i < 3; ++i) Tap(w, w.CMD3[size_t(first)]);
     Tap(w, w.CMD3[size_t(second)]);
     if (w.picFrame2[3]->isVisibleTo(&w)) Tap(w, w.opt합셕[0]);
-    Shot(w, "3-party-size");
+    Shot("6-party-size");
     Tap(w, w.BTN3[0]);
   }
   if (w.m_CurrentScreen != 3) return Fail(QStringLiteral("the completion screen"));
   Say(QStringLiteral("completion: ") + w.lblWaitTitle->caption() + QStringLiteral(" / ") +
       QString(w.lblWaitSCM->caption()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-  Shot(w, "4-completion");
+  Shot("7-completion");
   const bool registered = w.lblWaitTitle->caption() == u"접수 완료";
   // The countdown at ten times its pace.
   w.Timer_Closer.setInterval(100);
   w.Timer_Closer.start();
   for (int i = 0; i < 50 && w.m_CurrentScreen == 3; ++i) QTest::qWait(100);
   if (w.m_CurrentScreen == 3) return Fail(QStringLiteral("the reset after the countdown"));
-  Shot(w, "5-after-countdown");
+  Shot("8-after-countdown");
   Say(QStringLiteral("back on the first screen; waiting teams ") + w.lbl현재대기팀수[0]->caption());
   return registered;
 }
@@ -112,15 +177,17 @@ bool Road() {
 
 int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   InstallDefaultFont();
   if (argc > 1) g_shots = QString::fromLocal8Bit(argv[1]);
   if (!g_shots.isEmpty()) QDir().mkpath(g_shots);
   const QString folder = qEnvironmentVariable("KIOSK_PROGRAM_FOLDER");
   if (!folder.isEmpty()) SetProgramFolder(folder);
-  SetMenuPickerMaker([](bool) { return std::make_unique<DemoPicker>(); });
+  // The real pickers and item dialogs, as the kiosk's own start installs them.
+  InstallMenuPickers();
+  InstallItemDialogs();
   const bool ok = Road();
+  SetMenuPickerMaker({});
   DestroyAllForms();
   return ok ? 0 : 1;
 }

@@ -1,13 +1,15 @@
 // store_service: the local store web service for tests and the demo.
 //
 //   store_service [--port N] [--https-port N] [--data FILE] [--charset UTF-8|CP949]
-//                 [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE]
+//                 [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE] [--menus N]
 //
 // Listens on 127.0.0.1 only (port 0 = a free port), prints one line per
 // address ("http ...", "https ...", "ca ...") and then "ready", and runs until
 // SIGINT or SIGTERM. Without --cert it makes its own test CA and certificate
 // (in --pki-dir, else a temporary folder) and prints the CA file to trust.
 // --install-ini writes an installation file that points the kiosk at it.
+// --menus N serves a generated catalogue of N menus in place of the data
+// file's own (benchmarks of large stores).
 #include <signal.h>
 
 #include <QCoreApplication>
@@ -29,7 +31,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "store_service: %s\n", why);
   std::fprintf(stderr,
                "usage: store_service [--port N] [--https-port N] [--data FILE] [--charset UTF-8|CP949]\n"
-               "                     [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE]\n");
+               "                     [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE] [--menus N]\n");
   return 2;
 }
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   ServiceOptions options;
   QString dataFile = DemoStoreDataFile(), pkiDir, installIni;
+  int generatedMenus = -1;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -74,6 +77,10 @@ int main(int argc, char** argv) {
       pkiDir = v;
     } else if (a == u"--install-ini") {
       installIni = v;
+    } else if (a == u"--menus") {
+      bool ok = false;
+      generatedMenus = v.toInt(&ok);
+      if (!ok || generatedMenus < 0) return Usage("bad --menus");
     } else {
       return Usage("unknown option");
     }
@@ -81,8 +88,9 @@ int main(int argc, char** argv) {
   if (options.certFile.isEmpty() != options.keyFile.isEmpty()) return Usage("--cert and --key go together");
 
   QString error;
-  const std::optional<StoreData> data = LoadStoreData(dataFile, &error);
+  std::optional<StoreData> data = LoadStoreData(dataFile, &error);
   if (!data) return Usage(error.toLocal8Bit().constData());
+  if (generatedMenus >= 0) UseGeneratedCatalogue(*data, generatedMenus);
 
   std::unique_ptr<QTemporaryDir> tempPki;
   QString caFile;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 
 #include "common/reply.h"
@@ -105,6 +106,39 @@ QString MenuItem::Tag(const QString& name) const {
 }
 
 QString DemoStoreDataFile() { return QString::fromUtf8(KIOSK_STORE_DEMO_DATA); }
+
+void UseGeneratedCatalogue(StoreData& d, int menus) {
+  constexpr int kCategories = 12;
+  d.categories.clear();
+  for (int c = 0; c < kCategories; ++c) {
+    CategoryItem item;
+    item.num = QString::number(c + 1);
+    item.name = QStringLiteral("분류 %1").arg(c);
+    d.categories.push_back(item);
+  }
+  d.menus.clear();
+  d.menus.reserve(size_t(std::max(menus, 0)));
+  for (int i = 0; i < menus; ++i) {
+    MenuItem m;
+    m.num = QString::number(100000 + i);
+    m.tags[QStringLiteral("title")] = QStringLiteral("메뉴 %1 플러스+세트").arg(i);
+    m.tags[QStringLiteral("price")] = QString::number(5000 + (i % 50) * 100);
+    m.tags[QStringLiteral("category")] = QStringLiteral("분류 %1").arg(i % kCategories);
+    m.tags[QStringLiteral("printtext")] = QStringLiteral("주방;;");
+    m.tags[QStringLiteral("infotext1")] = QStringLiteral("설명 첫 줄\r\n둘째 줄");
+    m.groups = {
+        {QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("맵기"), QStringLiteral("1"),
+         {{QStringLiteral("순한맛"), QStringLiteral("0")}, {QStringLiteral("보통"), QStringLiteral("0")},
+          {QStringLiteral("매운맛"), QStringLiteral("0")}}},
+        {QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("추가"), QStringLiteral("0"),
+         {{QStringLiteral("공기밥"), QStringLiteral("1000")}, {QStringLiteral("치즈"), QStringLiteral("1500")},
+          {QStringLiteral("계란"), QStringLiteral("1000")}, {QStringLiteral("김"), QStringLiteral("500")}}},
+        {QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("포장"), QStringLiteral("0"),
+         {{QStringLiteral("포장 용기"), QStringLiteral("500")}}},
+    };
+    d.menus.push_back(m);
+  }
+}
 
 std::optional<StoreData> LoadStoreData(const QString& path, QString* error) {
   auto fail = [&](const QString& why) -> std::optional<StoreData> {

@@ -62,6 +62,9 @@ struct StoreData {
 std::optional<StoreData> LoadStoreData(const QString& path, QString* error = nullptr);
 // The demo store file shipped in the repository.
 QString DemoStoreDataFile();
+// A large catalogue for benchmarks in place of d's own: `menus` menus over
+// twelve categories, each with three option groups of eight choices in all.
+void UseGeneratedCatalogue(StoreData& d, int menus);
 
 // Reply texts. Names pass through the service's escape tokens.
 QString LoginReply(const StoreData& d);

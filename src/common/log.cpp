@@ -25,16 +25,26 @@ const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취�
 
 // Appends bytes to path with one open, one write and one close. Errors lose
 // the record. A record that the disk took only in part (full disk) is cut
-// off again, so that the next one still starts on a line of its own.
-void AppendRecord(const QString& path, const QByteArray& bytes) {
+// off again. A file that does not end in CR LF (a record cut by a crash)
+// gets one first, in the same write, so that every record starts a line.
+void AppendRecord(const QString& path, QByteArray bytes) {
   const QByteArray native = QFile::encodeName(path);
-  int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A file we may write but not read still takes the record, unseen.
+  const bool readable = fd >= 0;
+  if (fd < 0 && errno == EACCES) fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
     return;
   }
   struct stat before {};
   const bool sized = ::fstat(fd, &before) == 0;
+  if (readable && sized && before.st_size > 0) {
+    char tail[2] = {};
+    const off_t from = before.st_size >= 2 ? before.st_size - 2 : 0;
+    const ssize_t got = ::pread(fd, tail, size_t(before.st_size - from), from);
+    if (got >= 0 && !(got == 2 && tail[0] == '\r' && tail[1] == '\n')) bytes.prepend("\r\n");
+  }
   ssize_t n;
   do {
     n = ::write(fd, bytes.constData(), size_t(bytes.size()));

@@ -3,87 +3,124 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/program_folder.h"
 
 namespace kiosk {
 namespace {
 int g_fd = -1;
+InstanceLockObject g_object = InstanceLockObject::None;
 
-// A folder that only this user can write to.
-bool IsOwnFolder(const QByteArray& path) {
-  struct stat st {};
-  return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+struct Opened {
+  int fd = -1;
+  InstanceLockObject object = InstanceLockObject::None;
+};
+
+Opened OpenLockObject() {
+  const QByteArray file = QFile::encodeName(InstanceLockFile());
+  int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) return {fd, InstanceLockObject::LockFile};
+  fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return {fd, InstanceLockObject::ReadOnlyLockFile};
+  fd = ::open(QFile::encodeName(ProgramFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) return {fd, InstanceLockObject::Folder};
+  return {};
 }
 
-QString RuntimeFolder() {
-  const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (QDir::isAbsolutePath(xdg) && IsOwnFolder(QFile::encodeName(xdg))) return xdg;
-  const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("kiosk-%1").arg(::getuid()));
-  const QByteArray native = QFile::encodeName(own);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return {};
+// The process that holds the flock on fd's file, from the kernel's lock
+// list ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF";
+// waiters carry "->" before the kind); 0 when it is not listed.
+pid_t FlockHolder(int fd) {
   struct stat st {};
-  if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
-  if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) return {};
-  return own;
+  if (::fstat(fd, &st) != 0) return 0;
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks) return 0;
+  pid_t holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks)) {
+    char kind[16] = {};
+    long pid = 0;
+    unsigned major_ = 0, minor_ = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major_, &minor_, &inode) == 5 &&
+        std::strcmp(kind, "FLOCK") == 0 && major_ == major(st.st_dev) && minor_ == minor(st.st_dev) &&
+        inode == st.st_ino && pid > 0)
+      holder = pid_t(pid);
+  }
+  std::fclose(locks);
+  return holder;
 }
 
-int OpenLockFile() {
-  // O_CLOEXEC: the companion program that we start must not inherit the lock.
-  const QByteArray inFolder = QFile::encodeName(InstanceLockFile());
-  int fd = ::open(inFolder.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  // flock needs no write access: a lock file that exists in a read-only folder serves as well.
-  if (fd < 0) fd = ::open(inFolder.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) return fd;
-  const QString runtime = RuntimeInstanceLockFile();
-  if (runtime.isEmpty()) return -1;
-  return ::open(QFile::encodeName(runtime).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// The real user of a process, from its status ("Uid:\t<real>\t<effective>...").
+// (The owner of /proc/<pid> would be root for a process that changed its user.)
+bool ProcessUser(pid_t pid, uid_t* uid) {
+  const QByteArray path = "/proc/" + QByteArray::number(qlonglong(pid)) + "/status";
+  FILE* status = std::fopen(path.constData(), "re");
+  if (!status) return false;
+  bool found = false;
+  char line[256];
+  unsigned long value = 0;
+  while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Uid: %lu", &value) == 1;
+  std::fclose(status);
+  if (found) *uid = uid_t(value);
+  return found;
 }
 
 }  // namespace
 
 QString InstanceLockFile() { return ProgramFile(QStringLiteral("kiosk.lock")); }
 
-QString RuntimeInstanceLockFile() {
-  const QString folder = RuntimeFolder();
-  if (folder.isEmpty()) return {};
-  // The same folder reached by another path is the same kiosk.
-  QString program = QFileInfo(ProgramFolder()).canonicalFilePath();
-  if (program.isEmpty()) program = QDir(ProgramFolder()).absolutePath();
-  const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(program), QCryptographicHash::Sha256).toHex();
-  return QDir(folder).filePath(QStringLiteral("kiosk-") + QString::fromLatin1(digest.left(32)) +
-                               QStringLiteral(".lock"));
-}
-
-bool AcquireInstanceLock() {
-  if (g_fd >= 0) return true;
-  const int fd = OpenLockFile();
-  if (fd < 0) return true;
+InstanceLockResult AcquireInstanceLock() {
+  InstanceLockResult result;
+  if (g_fd >= 0) {
+    result.object = g_object;
+    return result;
+  }
+  const Opened opened = OpenLockObject();
+  if (opened.fd < 0) {
+    result.error = errno;
+    return result;
+  }
   int r;
   do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
+    r = ::flock(opened.fd, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held;
+    result.error = errno;
+    if (result.error == EWOULDBLOCK) {
+      result.ours = false;
+      result.object = opened.object;
+      // Anyone who may read the folder can lock it: tell who, when it is not us.
+      if (opened.object == InstanceLockObject::Folder) {
+        const pid_t holder = FlockHolder(opened.fd);
+        uid_t user = 0;
+        if (holder > 0 && ProcessUser(holder, &user) && user != ::getuid()) {
+          result.holderPid = holder;
+          result.holderUid = user;
+        }
+      }
+    }
+    ::close(opened.fd);
+    return result;
   }
-  g_fd = fd;
-  return true;
+  g_fd = opened.fd;
+  g_object = opened.object;
+  result.object = opened.object;
+  return result;
 }
 
 void ReleaseInstanceLock() {
   if (g_fd < 0) return;
   ::close(g_fd);
   g_fd = -1;
+  g_object = InstanceLockObject::None;
 }
 
 }  // namespace kiosk

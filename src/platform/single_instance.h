@@ -1,31 +1,43 @@
 #pragma once
 #include <QString>
+#include <sys/types.h>
 
 namespace kiosk {
 
-// The one-instance lock: an exclusive flock on "kiosk.lock" in the program
-// folder, held for the rest of the process. The kernel drops it when the
-// process ends, however it ends, so a crash leaves no stale lock behind.
-// An existing lock file in a read-only program folder is locked through a
-// read-only descriptor; where none exists and none can be made, the lock is
-// taken in the user's runtime folder under a name made from the program
-// folder's path, so one kiosk per program folder still holds.
-//
-// True when this process holds the lock (also when it already did); false
-// when another instance holds it. Only when no lock file can be opened
-// anywhere does the program go on without one.
-bool AcquireInstanceLock();
+// The one-instance lock: one exclusive flock, held for the rest of the
+// process, on an object chosen from the program folder alone:
+//  - "kiosk.lock" in the program folder, made with mode 0600, so that no
+//    other user can open it and so none can hold it;
+//  - where the folder cannot be written, an existing kiosk.lock opened
+//    read-only (flock needs no write access);
+//  - where no kiosk.lock can be opened, the program folder itself, opened
+//    read-only as a directory (this works on a read-only mount too).
+// Links are never followed. The kernel drops the lock when the process ends,
+// however it ends, so a crash leaves no stale lock behind. Every descriptor
+// is close-on-exec: a program that we start cannot keep the lock.
+enum class InstanceLockObject { None, LockFile, ReadOnlyLockFile, Folder };
+
+struct InstanceLockResult {
+  // False when another instance holds the lock.
+  bool ours = true;
+  // What was locked, or found locked; None when nothing could be opened or
+  // locked, and the program goes on without a lock.
+  InstanceLockObject object = InstanceLockObject::None;
+  // object None: the error of the last attempt.
+  int error = 0;
+  // Held on the program folder by a process of another user: that process
+  // (holderPid 0 when the holder is ours or unknown).
+  pid_t holderPid = 0;
+  uid_t holderUid = 0;
+};
+
+// Takes the lock (nothing changes when this process holds it already).
+InstanceLockResult AcquireInstanceLock();
 
 // Gives the lock up (tests; the program keeps it until it ends).
 void ReleaseInstanceLock();
 
 // The lock file of the current program folder.
 QString InstanceLockFile();
-
-// The stand-in lock file of the current program folder in the user's runtime
-// folder: $XDG_RUNTIME_DIR when it is a folder of the user's own that no
-// one else can write to, else the private folder "kiosk-<uid>" (mode 0700)
-// in the temporary folder. "" when neither can be had.
-QString RuntimeInstanceLockFile();
 
 }  // namespace kiosk

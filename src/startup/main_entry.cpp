@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cstring>
 
 #include "admin/frm_setting.h"
 #include "common/errors.h"
@@ -22,9 +23,14 @@ bool Main() {
   Steps s(QStringLiteral("StartUp"), QStringLiteral("Main"), ErrorPolicy::Log());
   s(1, [&] { Main_Command_Argument_취득(); });
 
-  bool another = false;
-  s(2, [&] { another = !AcquireInstanceLock(); });
-  if (another) {
+  InstanceLockResult lock;
+  s(2, [&] { lock = AcquireInstanceLock(); });
+  if (!lock.ours) {
+    // Any user who may read the folder can lock it; that one is named.
+    if (lock.holderPid > 0)
+      WriteLog(QStringLiteral("StartUp→Main 프로그램 폴더를 다른 사용자가 잠금: uid %1, pid %2")
+                   .arg(lock.holderUid)
+                   .arg(lock.holderPid));
     const QString text = QString::fromUtf16(이미실행중);
     MessageBoxes().Critical(text, nullptr);
     WriteLog(text);
@@ -53,6 +59,9 @@ bool Main() {
   s(7, [&] {
     WriteLog(QString(40, u'='));
     WriteLog(QStringLiteral("Version: ") + G.m_Version);
+    // Refusing would keep the kiosk from ever starting in such a folder.
+    if (lock.object == InstanceLockObject::None)
+      WriteLog(QStringLiteral("StartUp→Main 실행 잠금 없이 시작: ") + QString::fromLocal8Bit(std::strerror(lock.error)));
   });
   s(8, [&] { ReadDisplayKeys(); });
   s(9, [&] {

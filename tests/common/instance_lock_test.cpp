@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "platform/program_folder.h"
 #include "platform/single_instance.h"
 #include "support/test_support.h"
+#include "support/other_user.h"
 #include "support/tmpfs.h"
 
 namespace kiosk {
@@ -32,15 +34,31 @@ class InstanceLockTest : public test::KioskTest {
 
 TEST_F(InstanceLockTest, TheFirstHolderWinsUntilItLetsGo) {
   HoldLockElsewhere();
-  EXPECT_FALSE(AcquireInstanceLock());
+  EXPECT_FALSE(AcquireInstanceLock().ours);
   ::close(other_);  // the other instance ends: the kernel drops its lock
   other_ = -1;
-  EXPECT_TRUE(AcquireInstanceLock());
-  EXPECT_TRUE(AcquireInstanceLock()) << "holding it already";
+  const InstanceLockResult r = AcquireInstanceLock();
+  EXPECT_TRUE(r.ours);
+  EXPECT_EQ(r.object, InstanceLockObject::LockFile);
+  EXPECT_TRUE(AcquireInstanceLock().ours) << "holding it already";
+}
+
+// A writable folder gets its own kiosk.lock that only this user may open.
+TEST_F(InstanceLockTest, AWritableFolderGetsALockFileOfItsUsersOwn) {
+  ::umask(0);  // the mode is ours, not the umask's
+  const InstanceLockResult r = AcquireInstanceLock();
+  ::umask(022);
+  EXPECT_TRUE(r.ours);
+  EXPECT_EQ(r.object, InstanceLockObject::LockFile);
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(InstanceLockFile()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 TEST_F(InstanceLockTest, TheLockIsNotHandedToStartedPrograms) {
-  ASSERT_TRUE(AcquireInstanceLock());
+  ASSERT_TRUE(AcquireInstanceLock().ours);
   // The descriptor is close-on-exec: a companion started by us cannot keep it.
   bool found = false;
   for (int fd = 3; fd < 1024; ++fd) {
@@ -52,6 +70,28 @@ TEST_F(InstanceLockTest, TheLockIsNotHandedToStartedPrograms) {
     EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
   }
   EXPECT_TRUE(found);
+}
+
+// A link named kiosk.lock is not followed, wherever it points: the folder
+// itself is locked instead.
+TEST_F(InstanceLockTest, APlantedLinkNamedKioskLockIsNotFollowed) {
+  const QString elsewhere = PathOf(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QString missing = QDir(elsewhere).filePath(QStringLiteral("made"));
+  const QString held = QDir(elsewhere).filePath(QStringLiteral("held"));
+  other_ = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other_, 0);
+  ASSERT_EQ(::flock(other_, LOCK_EX | LOCK_NB), 0);
+  for (const QString& target : {missing, held, elsewhere}) {
+    SCOPED_TRACE(target.toStdString());
+    QFile::remove(InstanceLockFile());
+    ASSERT_TRUE(QFile::link(target, InstanceLockFile()));
+    const InstanceLockResult r = AcquireInstanceLock();
+    EXPECT_TRUE(r.ours) << "a held file behind the link does not count";
+    EXPECT_EQ(r.object, InstanceLockObject::Folder);
+    EXPECT_FALSE(QFile::exists(missing)) << "nothing is made through the link";
+    ReleaseInstanceLock();
+  }
 }
 
 // The program folder on a read-only filesystem (a tmpfs remounted read-only;
@@ -100,63 +140,83 @@ TEST_F(ReadOnlyFolderLockTest, AnExistingLockFileIsLockedReadOnly) {
   WriteFileBytes(QStringLiteral("program/kiosk.lock"), QByteArray());
   ASSERT_TRUE(disk_.RemountReadOnly().isEmpty());
   HoldFile(InstanceLockFile(), O_RDONLY);
-  EXPECT_FALSE(AcquireInstanceLock());
+  EXPECT_FALSE(AcquireInstanceLock().ours);
   LetGo();
-  EXPECT_TRUE(AcquireInstanceLock());
-  EXPECT_TRUE(QDir(runtime_).isEmpty()) << "the program folder's own lock file serves";
+  const InstanceLockResult r = AcquireInstanceLock();
+  EXPECT_TRUE(r.ours);
+  EXPECT_EQ(r.object, InstanceLockObject::ReadOnlyLockFile);
+  EXPECT_TRUE(QDir(runtime_).isEmpty());
 }
 
-TEST_F(ReadOnlyFolderLockTest, WithoutOneTheLockIsTakenInTheRuntimeFolder) {
-  ASSERT_TRUE(disk_.RemountReadOnly().isEmpty());
-  const QString lock = RuntimeInstanceLockFile();
-  ASSERT_TRUE(lock.startsWith(runtime_ + u'/')) << lock.toStdString();
-  HoldFile(lock, O_RDWR | O_CREAT);
-  EXPECT_FALSE(AcquireInstanceLock());
-  // The name stands for the program folder: another folder is another kiosk.
-  SetProgramFolder(Folder());
-  EXPECT_NE(RuntimeInstanceLockFile(), lock);
-  ASSERT_TRUE(QFile::link(program_, PathOf(QStringLiteral("link"))));
-  SetProgramFolder(PathOf(QStringLiteral("link")));
-  EXPECT_EQ(RuntimeInstanceLockFile(), lock) << "the same folder by another path";
-  LetGo();
-  EXPECT_TRUE(AcquireInstanceLock());
-  EXPECT_FALSE(QFile::exists(InstanceLockFile()));
-}
-
-// Without a runtime folder of the user's own, a private folder in the
-// temporary folder takes its place.
-TEST_F(ReadOnlyFolderLockTest, ElseInAPrivateFolderOfTheUsersOwn) {
+// Without kiosk.lock the read-only folder itself is locked, and neither the
+// runtime folder nor the temporary folder nor any other path decides.
+TEST_F(ReadOnlyFolderLockTest, WithoutOneTheFolderItselfIsLockedWhateverTheEnvironment) {
   ASSERT_TRUE(disk_.RemountReadOnly().isEmpty());
   const QString temp = PathOf(QStringLiteral("tmp"));
   ASSERT_TRUE(QDir().mkpath(temp));
-  qputenv("TMPDIR", QFile::encodeName(temp));
-  const QString own = QDir(temp).filePath(QStringLiteral("kiosk-%1").arg(::getuid()));
-  for (const bool unset : {true, false}) {
-    ReleaseInstanceLock();
-    if (unset) {
-      qunsetenv("XDG_RUNTIME_DIR");
-    } else {
-      ASSERT_EQ(::chmod(QFile::encodeName(runtime_).constData(), 0777), 0);  // open to everyone: not used
-      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_));
-    }
-    const QString lock = RuntimeInstanceLockFile();
-    EXPECT_TRUE(lock.startsWith(own + u'/')) << lock.toStdString();
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, ::getuid());
-    HoldFile(lock, O_RDWR | O_CREAT);
-    EXPECT_FALSE(AcquireInstanceLock());
+  ASSERT_TRUE(QFile::link(program_, PathOf(QStringLiteral("link"))));
+  struct Row {
+    const char* what;
+    std::function<void()> environment;
+  };
+  const Row rows[] = {
+      {"a runtime folder of our own", [&] { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_)); }},
+      {"no runtime folder", [&] { qunsetenv("XDG_RUNTIME_DIR"); }},
+      {"another temporary folder",
+       [&] {
+         qunsetenv("XDG_RUNTIME_DIR");
+         qputenv("TMPDIR", QFile::encodeName(temp));
+       }},
+      {"the folder reached through a link", [&] { SetProgramFolder(PathOf(QStringLiteral("link"))); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetProgramFolder(program_);
+    row.environment();
+    HoldFile(program_, O_RDONLY | O_DIRECTORY);
+    const InstanceLockResult refused = AcquireInstanceLock();
+    EXPECT_FALSE(refused.ours);
+    EXPECT_EQ(refused.object, InstanceLockObject::Folder);
+    EXPECT_EQ(refused.holderPid, 0) << "the holder is of our own user";
     LetGo();
-    EXPECT_TRUE(AcquireInstanceLock());
+    const InstanceLockResult r = AcquireInstanceLock();
+    EXPECT_TRUE(r.ours);
+    EXPECT_EQ(r.object, InstanceLockObject::Folder);
+    ReleaseInstanceLock();
   }
-  // A folder of that name that belongs to someone else is not used.
-  ReleaseInstanceLock();
-  if (::getuid() == 0) {
-    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(RuntimeInstanceLockFile(), QString());
+  EXPECT_TRUE(QDir(runtime_).isEmpty());
+  EXPECT_TRUE(QDir(temp).isEmpty());
+  EXPECT_FALSE(QFile::exists(InstanceLockFile()));
+}
+
+// Anyone who may read the folder can lock it: a holder of another user is
+// named (the kernel's lock list gives its process, /proc its user).
+TEST_F(ReadOnlyFolderLockTest, AHolderOfAnotherUserIsNamed) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
+  ASSERT_TRUE(disk_.RemountReadOnly().isEmpty());
+  test::OtherUsersFlock holder(program_, 65534);
+  ASSERT_TRUE(holder.ok());
+  const InstanceLockResult r = AcquireInstanceLock();
+  EXPECT_FALSE(r.ours);
+  EXPECT_EQ(r.object, InstanceLockObject::Folder);
+  EXPECT_EQ(r.holderPid, holder.pid());
+  EXPECT_EQ(r.holderUid, 65534u);
+}
+
+// A folder that may be entered and written but not read, with no kiosk.lock
+// that can be opened: nothing to lock, and the start goes on.
+TEST_F(InstanceLockTest, WithNothingToOpenTheStartGoesOnUnlocked) {
+  ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("nowhere")), InstanceLockFile()));
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0300), 0);
+  InstanceLockResult r;
+  {
+    test::FileModesBind bind;
+    r = AcquireInstanceLock();
   }
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
+  EXPECT_TRUE(r.ours);
+  EXPECT_EQ(r.object, InstanceLockObject::None);
+  EXPECT_EQ(r.error, EACCES);
 }
 
 }  // namespace

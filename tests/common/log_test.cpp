@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
 #include "common/log.h"
+#include "common/state.h"
+#include "printing/print_slots.h"
 #include "platform/program_folder.h"
 #include "platform/codepage.h"
 #include "support/test_support.h"
@@ -77,6 +80,51 @@ TEST_F(Log, ARecordCutByAFullDiskLeavesNoPieceBehind) {
   ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
   EXPECT_EQ(dump.readAll(), QByteArray("a\r\n")) << "a control dump that did not fit leaves no piece either";
   SetProgramFolder(Folder());
+}
+
+// A record cut by a crash (kill -9 in the middle of a long one) costs only
+// itself: the next record, of whichever writer, starts on a line of its own.
+TEST_F(Log, ARecordAfterACutOneStartsOnALineOfItsOwn) {
+  const QByteArray cut = ToAnsi(QStringLiteral("[240305-090506.999]Read_메뉴() ... ResponseStr:\r\n<menubrr>응답"));
+  const struct {
+    const char* what;
+    QByteArray before, gap;
+  } tails[] = {
+      {"cut mid-record", cut, "\r\n"},
+      {"cut between CR and LF", cut + "\r", "\r\n"},
+      {"a whole record", cut + "\r\n", ""},
+      {"empty", "", ""},
+  };
+  const struct {
+    const char* what;
+    QString file;
+    std::function<void()> write;
+    QByteArray record;
+  } writers[] = {
+      {"WriteLog", QStringLiteral("240305.log"), [] { WriteLog(QStringLiteral("next")); }, "[240305-090507.042]next\r\n"},
+      {"the print log", QStringLiteral("240305_PRN.log"), [] { QueuePrintText(0, QStringLiteral("next")); },
+       "[240305-090507.042]========== P ==========\r\nnext\r\n"},
+      {"WriteControlInfo", QStringLiteral("CtlInfo.txt"), [] { WriteControlInfo(QStringLiteral("next")); }, "next\r\n"},
+  };
+  G.m_PrintSlotName[0] = QStringLiteral("P");
+  for (const auto& w : writers) {
+    for (const auto& t : tails) {
+      SCOPED_TRACE(std::string(w.what) + ", " + t.what);
+      WriteFileBytes(w.file, t.before);
+      w.write();
+      EXPECT_EQ(FileBytes(w.file).toStdString(), (t.before + t.gap + w.record).toStdString());
+    }
+  }
+}
+
+// Cut records of a few megabytes (whole catalogue replies) and a plain start
+// after them: each new record still begins a line.
+TEST_F(Log, ALongCutRecordDoesNotSwallowTheNextOne) {
+  WriteFileBytes(QStringLiteral("240305.log"), "[240305-090506.999]" + QByteArray(3 << 20, 'x'));
+  WriteLog(QStringLiteral("a"));
+  WriteLog(QStringLiteral("b"));
+  const QByteArray bytes = FileBytes(QStringLiteral("240305.log"));
+  EXPECT_TRUE(bytes.endsWith("x\r\n[240305-090507.042]a\r\n[240305-090507.042]b\r\n"));
 }
 
 TEST_F(Log, NoFreeFileHandleShowsTheMessage) {

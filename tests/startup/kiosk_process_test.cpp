@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/prctl.h>
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,16 +48,20 @@ class KioskProcessTest : public test::WindowTest {
     WriteFileBytes(QStringLiteral("Dovrane.cfg"), ToAnsi(QStringLiteral("[Set]\r\nScreenSize=0\r\n")));
   }
   void TearDown() override {
-    if (kiosk_.state() != QProcess::NotRunning) {
-      kiosk_.kill();
-      kiosk_.waitForFinished(5000);
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
     }
     WindowTest::TearDown();
   }
 
   // folder: the program folder, the test's own when empty; display: an X
-  // display to run on, offscreen without one.
-  void Start(const QString& folder = QString(), const QString& display = QString()) {
+  // display to run on, offscreen without one; edit: changes to the
+  // environment it is started with.
+  using EnvEdit = std::function<void(QProcessEnvironment&)>;
+  void Start(const QString& folder = QString(), const QString& display = QString()) { Start(kiosk_, folder, display); }
+  void Start(QProcess& kiosk, const QString& folder, const QString& display, const EnvEdit& edit = {}) {
     const QString program = folder.isEmpty() ? Folder() : folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
@@ -59,11 +69,30 @@ class KioskProcessTest : public test::WindowTest {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("user")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder());
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    kiosk_.setProcessEnvironment(env);
-    kiosk_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    kiosk_.setWorkingDirectory(program);
-    kiosk_.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
-    ASSERT_TRUE(kiosk_.waitForStarted(5000));
+    if (edit) edit(env);
+    kiosk.setProcessEnvironment(env);
+    kiosk.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    kiosk.setWorkingDirectory(program);
+    kiosk.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
+    ASSERT_TRUE(kiosk.waitForStarted(5000));
+  }
+
+  // A program folder on a read-only filesystem (a tmpfs remounted read-only:
+  // file modes do not stop root) with the program, its configuration, skins
+  // and picture folder, and no lock file; "" when it cannot be had here.
+  QString ReadOnlyProgramFolder(test::TmpfsMount& disk, QString* why) {
+    const QString program = PathOf(QStringLiteral("readonly"));
+    if (*why = disk.Mount(program, int64_t(1) << 30); !why->isEmpty()) return {};
+    if (!QFile::copy(PathOf(QStringLiteral("kiosk")), QDir(program).filePath(QStringLiteral("kiosk"))) ||
+        !QFile::copy(PathOf(QStringLiteral("Dovrane.cfg")), QDir(program).filePath(QStringLiteral("Dovrane.cfg"))) ||
+        !QDir(program).mkdir(QStringLiteral("menu_img"))) {
+      *why = QStringLiteral("cannot fill ") + program;
+      return {};
+    }
+    G.m_SkinPath = QDir(program).filePath(QStringLiteral("skin2"));
+    CopySkins();
+    if (*why = disk.RemountReadOnly(); !why->isEmpty()) return {};
+    return program;
   }
 
   // The program's own general log of today, its records without time stamps.
@@ -87,6 +116,7 @@ class KioskProcessTest : public test::WindowTest {
   }
 
   QProcess kiosk_;
+  QProcess second_;
 };
 
 // A virtual X server of this test alone (a free display), with no window
@@ -148,7 +178,7 @@ TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   // However the first one ends, the kernel lets go of its lock.
   kiosk_.kill();
   ASSERT_TRUE(kiosk_.waitForFinished(5000));
-  EXPECT_TRUE(AcquireInstanceLock());
+  EXPECT_TRUE(AcquireInstanceLock().ours);
 }
 
 // The program folder on a read-only filesystem (a tmpfs remounted read-only:
@@ -156,14 +186,9 @@ TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
 // start in the same folder is refused.
 TEST_F(KioskProcessTest, AReadOnlyProgramFolderStillRefusesASecondInstance) {
   test::TmpfsMount disk;
-  const QString program = PathOf(QStringLiteral("readonly"));
-  if (const QString why = disk.Mount(program, int64_t(1) << 30); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-  ASSERT_TRUE(QFile::copy(PathOf(QStringLiteral("kiosk")), QDir(program).filePath(QStringLiteral("kiosk"))));
-  ASSERT_TRUE(QFile::copy(PathOf(QStringLiteral("Dovrane.cfg")), QDir(program).filePath(QStringLiteral("Dovrane.cfg"))));
-  G.m_SkinPath = QDir(program).filePath(QStringLiteral("skin2"));
-  CopySkins();
-  ASSERT_TRUE(QDir(program).mkdir(QStringLiteral("menu_img")));
-  ASSERT_TRUE(disk.RemountReadOnly().isEmpty());
+  QString why;
+  const QString program = ReadOnlyProgramFolder(disk, &why);
+  if (program.isEmpty()) GTEST_SKIP() << why.toStdString();
 
   // The first start; it is up once it holds a lock (the kernel lists it).
   Start(program);
@@ -190,13 +215,158 @@ TEST_F(KioskProcessTest, AReadOnlyProgramFolderStillRefusesASecondInstance) {
   EXPECT_EQ(ended_, std::vector<int>{0});
   EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
   EXPECT_FALSE(QFile::exists(InstanceLockFile()));
-  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("kiosk-*.lock")}, QDir::Files).size(), 1);
+  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("kiosk-*.lock")}, QDir::Files), QStringList())
+      << "nothing outside the program folder decides";
 
   kiosk_.kill();
   ASSERT_TRUE(kiosk_.waitForFinished(5000));
-  EXPECT_TRUE(AcquireInstanceLock()) << "the lock ends with the first instance";
+  EXPECT_TRUE(AcquireInstanceLock().ours) << "the lock ends with the first instance";
   ReleaseInstanceLock();
   if (hadRuntime) qputenv("XDG_RUNTIME_DIR", keptRuntime); else qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// Two starts in one read-only program folder without kiosk.lock, each pair
+// with its own environment or with something planted where an earlier
+// version kept its stand-in lock (kiosk-<uid> in the temporary folder):
+// exactly one kiosk runs; the second shows the refusal and ends with its OK.
+// The log of a read-only folder is lost, so the display tells what ran.
+TEST_F(KioskProcessTest, OneKioskPerReadOnlyProgramFolderWhateverTheEnvironment) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root: a tmpfs mount and files of another user";
+  test::TmpfsMount disk;
+  QString why;
+  const QString program = ReadOnlyProgramFolder(disk, &why);
+  if (program.isEmpty()) GTEST_SKIP() << why.toStdString();
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+
+  const uid_t other = 65534;
+  const QString own = QStringLiteral("kiosk-%1").arg(::getuid());
+  auto folder = [&](const QString& path, mode_t mode, uid_t owner) {
+    EXPECT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0);
+  };
+  auto xdg = [](const QString& path) -> EnvEdit {
+    return [path](QProcessEnvironment& env) { env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path); };
+  };
+  auto tmp = [](const QString& path) -> EnvEdit {
+    return [path](QProcessEnvironment& env) {
+      env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+      env.insert(QStringLiteral("TMPDIR"), path);
+    };
+  };
+  int held = -1;  // a foreign holder of a planted lock file
+  struct Row {
+    const char* what;
+    std::function<void(const QString& here)> plant;
+    std::function<EnvEdit(const QString& here)> first, second;
+  };
+  const Row rows[] = {
+      {"another XDG_RUNTIME_DIR", [&](const QString& here) {
+         folder(here + QStringLiteral("/run1"), 0700, ::getuid());
+         folder(here + QStringLiteral("/run2"), 0700, ::getuid());
+       },
+       [&](const QString& here) { return xdg(here + QStringLiteral("/run1")); },
+       [&](const QString& here) { return xdg(here + QStringLiteral("/run2")); }},
+      {"with and without XDG_RUNTIME_DIR", [&](const QString& here) {
+         folder(here + QStringLiteral("/run1"), 0700, ::getuid());
+         folder(here + QStringLiteral("/tmp1"), 0755, ::getuid());
+       },
+       [&](const QString& here) { return xdg(here + QStringLiteral("/run1")); },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); }},
+      {"another TMPDIR", [&](const QString& here) {
+         folder(here + QStringLiteral("/tmp1"), 0755, ::getuid());
+         folder(here + QStringLiteral("/tmp2"), 0755, ::getuid());
+       },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp2")); }},
+      {"a link planted at kiosk-<uid>", [&](const QString& here) {
+         folder(here + QStringLiteral("/tmp1"), 01777, ::getuid());
+         folder(here + QStringLiteral("/theirs"), 0700, other);
+         EXPECT_TRUE(QFile::link(here + QStringLiteral("/theirs"), here + QStringLiteral("/tmp1/") + own));
+         EXPECT_EQ(::lchown(QFile::encodeName(here + QStringLiteral("/tmp1/") + own).constData(), other, other), 0);
+       },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); }},
+      {"a folder of another user at kiosk-<uid>", [&](const QString& here) {
+         folder(here + QStringLiteral("/tmp1"), 01777, ::getuid());
+         folder(here + QStringLiteral("/tmp1/") + own, 0777, other);
+       },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); }},
+      {"a foreign lock file held in kiosk-<uid>", [&](const QString& here) {
+         folder(here + QStringLiteral("/tmp1"), 01777, ::getuid());
+         folder(here + QStringLiteral("/tmp1/") + own, 0700, ::getuid());
+         // The name an earlier version gave the stand-in lock of this folder.
+         const QByteArray digest =
+             QCryptographicHash::hash(QFile::encodeName(program), QCryptographicHash::Sha256).toHex().left(32);
+         const QByteArray lock = QFile::encodeName(here + QStringLiteral("/tmp1/") + own + QStringLiteral("/kiosk-")) + digest + ".lock";
+         held = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+         EXPECT_GE(held, 0);
+         EXPECT_EQ(::fchown(held, other, other), 0);
+         EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+       },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); },
+       [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); }},
+  };
+
+  auto windowsOf = [&](const QProcess& p) {
+    std::vector<test::XClient::TopWindow> found;
+    for (const auto& w : x.Windows())
+      if (w.pid == p.processId()) found.push_back(w);
+    return found;
+  };
+  auto isLogin = [](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
+  auto isBox = [](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !(w.width == 450 && w.height == 515); };
+  auto shows = [&](const QProcess& p, auto&& wanted) -> std::optional<test::XClient::TopWindow> {
+    for (const auto& w : windowsOf(p))
+      if (wanted(w)) return w;
+    return std::nullopt;
+  };
+  auto waitFor = [&](auto&& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QThread::msleep(50);
+    return done();
+  };
+
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString here = PathOf(QStringLiteral("case%1").arg(++n));
+    row.plant(here);
+
+    Start(kiosk_, program, display.Name(), row.first(here));
+    waitFor([&] { return shows(kiosk_, isLogin) || shows(kiosk_, isBox) || kiosk_.state() != QProcess::Running; },
+            20000);
+    EXPECT_TRUE(shows(kiosk_, isLogin)) << "the first start does not run";
+    EXPECT_FALSE(shows(kiosk_, isBox)) << "the first start is refused";
+
+    Start(second_, program, display.Name(), row.second(here));
+    waitFor([&] { return shows(second_, isBox) || shows(second_, isLogin) || second_.state() != QProcess::Running; },
+            20000);
+    const auto box = shows(second_, isBox);
+    EXPECT_TRUE(box) << "the second start shows no refusal";
+    EXPECT_FALSE(shows(second_, isLogin)) << "two kiosks run";
+    if (box) {
+      x.PressReturn(box->id);  // OK
+      EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
+      EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(second_.exitCode(), 0);
+    }
+    EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+    if (held >= 0) ::close(held);
+    held = -1;
+  }
 }
 
 TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {

@@ -15,6 +15,7 @@
 #include "startup/frm_login.h"
 #include "startup/main_entry.h"
 #include "startup/startup_settings.h"
+#include "support/other_user.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -83,6 +84,41 @@ TEST_F(MainTest, ASecondInstanceIsRefusedShownThenLoggedThenEnded) {
   EXPECT_EQ(ended_, std::vector<int>{0});
   EXPECT_FALSE(LoginFormLoaded());
   EXPECT_FALSE(FolderExists(PathOf(QStringLiteral("menu_img")))) << "nothing else ran";
+}
+
+// The program folder itself is locked when kiosk.lock cannot be opened (here
+// a planted link); a holder of another user is named before the refusal.
+TEST_F(MainTest, AnotherUsersHolderOfTheFolderIsLoggedBeforeTheRefusal) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
+  ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("nowhere")), InstanceLockFile()));
+  test::OtherUsersFlock holder(Folder(), 65534);
+  ASSERT_TRUE(holder.ok());
+  EXPECT_FALSE(Main());
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("이미 실행중이어서 종료합니다!"));
+  EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("StartUp→Main 프로그램 폴더를 다른 사용자가 잠금: uid 65534, pid %1")
+                                         .arg(holder.pid()),
+                                     QStringLiteral("이미 실행중이어서 종료합니다!")}));
+  EXPECT_EQ(ended_, std::vector<int>{0});
+}
+
+// Nothing to lock (a folder that may be written but not read, kiosk.lock a
+// link): the kiosk starts anyway and says so once.
+TEST_F(MainTest, WithNothingToLockTheStartGoesOnAndSaysSo) {
+  ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("nowhere")), InstanceLockFile()));
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0300), 0);
+  bool started = false;
+  {
+    test::FileModesBind bind;
+    started = Main();
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(LogLines().mid(0, 3),
+            (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                         QStringLiteral("StartUp→Main 실행 잠금 없이 시작: Permission denied")}));
+  EXPECT_TRUE(LoginFormLoaded());
 }
 
 TEST_F(MainTest, AnExistingPictureFolderIsUsedAsItIs) {

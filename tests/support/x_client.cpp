@@ -30,6 +30,7 @@ std::vector<XClient::TopWindow> XClient::Windows() {
   if (!XQueryTree(d, root, &root, &parent, &children, &count)) return result;
   const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom netPid = XInternAtom(d, "_NET_WM_PID", False);
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
@@ -45,6 +46,14 @@ std::vector<XClient::TopWindow> XClient::Windows() {
             Success &&
         data) {
       w.name.assign(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    data = nullptr;
+    if (XGetWindowProperty(d, children[i], netPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+      // Xlib hands 32-bit properties over as longs.
+      if (format == 32 && items == 1) w.pid = *reinterpret_cast<const long*>(data);
       XFree(data);
     }
     result.push_back(w);

@@ -13,6 +13,7 @@ class XClient {
     unsigned long id = 0;
     std::string name;  // _NET_WM_NAME, UTF-8
     int width = 0, height = 0;
+    long pid = 0;  // _NET_WM_PID: the process that made it (0 when not set)
   };
 
   explicit XClient(const std::string& display);

@@ -240,6 +240,7 @@ CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* 
   CURLcode code = CURLE_OK;
   received.lastActivity = NowMs();
   curl_off_t sent = 0;
+  long requestBytes = 0;
   for (;;) {
     int running = 0;
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
@@ -252,9 +253,16 @@ CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* 
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) code = msg->data.result;
       break;
     }
+    // Sending counts as activity: the request's head (any method; it follows
+    // the connection and TLS handshake) and a POST's body as it goes out.
     curl_off_t up = 0;
+    long head = 0;
     if (curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &up) == CURLE_OK && up != sent) {
       sent = up;
+      received.lastActivity = NowMs();
+    }
+    if (curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &head) == CURLE_OK && head != requestBytes) {
+      requestBytes = head;
       received.lastActivity = NowMs();
     }
     const int64_t quiet = NowMs() - received.lastActivity;

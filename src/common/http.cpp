@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "common/errors.h"
 #include "common/installation.h"
@@ -65,12 +66,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// The charset parameter of a Content-Type value, lower case, "" when none.
+// The charset parameter of a Content-Type value, lower case, unquoted and
+// without blanks around it, "" when none.
 QByteArray CharsetParameter(const QByteArray& value) {
   for (const QByteArray& part : value.split(';')) {
     const QByteArray p = part.trimmed().toLower();
-    if (!p.startsWith("charset=")) continue;
-    QByteArray v = p.mid(8).trimmed();
+    if (!p.startsWith("charset")) continue;
+    const QByteArray rest = p.mid(7).trimmed();
+    if (!rest.startsWith('=')) continue;
+    QByteArray v = rest.mid(1).trimmed();
     if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2).trimmed();
     return v;
   }
@@ -93,12 +97,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// The reply's own charset when it names one the kiosk knows.
-std::optional<WireCharset> NamedCharset(const QByteArray& name) {
-  if (name == "utf-8" || name == "utf8") return WireCharset::Utf8;
-  if (!name.isEmpty() && ParseCharset(QString::fromLatin1(name)) == WireCharset::Cp949) return WireCharset::Cp949;
-  return std::nullopt;
-}
 
 bool IsTlsError(CURLcode code) {
   switch (code) {
@@ -159,6 +157,66 @@ QString Decode(const QByteArray& bytes, WireCharset charset) {
   return charset == WireCharset::Cp949 ? FromAnsi(bytes) : QString::fromUtf8(bytes);
 }
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF, no sequence cut off at the end.
+bool IsStrictUtf8(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
+    for (int k = 2; k < length; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Labels already logged as overruled in this run: the 15-second polls
+// would repeat the line every time.
+std::set<QByteArray> g_overruled;
+
+// A reply's text. Its charset label is believed only when the bytes are
+// valid in it: servers send a default UTF-8 label over CP949 pages, and the
+// installation's Charset is what the operator says the service uses. No
+// label, or one the kiosk does not know: the installation's Charset.
+QString DecodeReply(const QByteArray& body, const QByteArray& label, WireCharset installed,
+                    const QString& address) {
+  const std::optional<WireCharset> named =
+      label.isEmpty() ? std::nullopt : CharsetLabel(QString::fromLatin1(label));
+  if (named && *named != installed) {
+    if (*named == WireCharset::Utf8 && IsStrictUtf8(body)) return QString::fromUtf8(body);
+    if (*named == WireCharset::Cp949)
+      if (std::optional<QString> text = FromAnsiStrict(body)) return *text;
+    if (g_overruled.insert(label).second)
+      WriteLogSafe(QStringLiteral("GetWinHttp ... 응답의 charset=") + QString::fromLatin1(label) +
+                       QStringLiteral(" 이 본문과 맞지 않아 ") +
+                       (installed == WireCharset::Cp949 ? QStringLiteral("CP949") : QStringLiteral("UTF-8")) +
+                       QStringLiteral("로 읽음: ") + address,
+                   kLog);
+  }
+  return Decode(body, installed);
+}
+
 QString Describe(CURLcode code, const char* errors, const Received& received) {
   if (received.tooLarge) return QStringLiteral("reply larger than %1 bytes").arg(received.maxBytes);
   QString text = QString::fromUtf8(curl_easy_strerror(code));
@@ -182,6 +240,7 @@ CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* 
   CURLcode code = CURLE_OK;
   received.lastActivity = NowMs();
   curl_off_t sent = 0;
+  long requestBytes = 0;
   for (;;) {
     int running = 0;
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
@@ -194,9 +253,16 @@ CURLcode Perform(CURL* c, Received& received, int silenceMs, int totalMs, char* 
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) code = msg->data.result;
       break;
     }
+    // Sending counts as activity: the request's head (any method; it follows
+    // the connection and TLS handshake) and a POST's body as it goes out.
     curl_off_t up = 0;
+    long head = 0;
     if (curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &up) == CURLE_OK && up != sent) {
       sent = up;
+      received.lastActivity = NowMs();
+    }
+    if (curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &head) == CURLE_OK && head != requestBytes) {
+      requestBytes = head;
       received.lastActivity = NowMs();
     }
     const int64_t quiet = NowMs() - received.lastActivity;
@@ -266,7 +332,7 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
       code = Perform(c, received, t.silenceMs, t.totalMs, errors);
       g_last.requestLeft = RequestLeft(c);
       if (code == CURLE_OK) {
-        result = Decode(received.body, NamedCharset(received.charset).value_or(server.charset));
+        result = DecodeReply(received.body, received.charset, server.charset, address);
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         g_last.status = status;

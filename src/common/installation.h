@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 namespace kiosk {
 
@@ -12,7 +13,8 @@ namespace kiosk {
 //   AllowHttpFallback=0                     ; 1 allows the http fallback of the login
 //   CaFile=/etc/kiosk/store-ca.pem          ; optional extra certificate authority
 //   Charset=UTF-8                           ; request bodies, and replies whose Content-Type
-//                                           ; names no charset: UTF-8 or CP949
+//                                           ; names no charset, an unknown one, or one their
+//                                           ; bytes are not valid in: UTF-8 or CP949
 //   [Serial]
 //   COM3=/dev/ttyUSB0                       ; device of a port; default /dev/ttyS<n-1>
 QString InstallationFile();
@@ -47,7 +49,12 @@ ServerSettings ReadServerSettings();
 // A base address reduced to scheme://host[:port]; "" unless its scheme is
 // scheme ("https" or "http") and it names a host.
 QString CheckedBaseUrl(const QString& value, const QString& scheme);
-// "UTF-8" (also empty or unknown) or "CP949" / "EUC-KR" / "949".
+// The encoding a charset label names, in any case, quoted or not, blanks
+// around: the labels browsers map to UTF-8 or to EUC-KR (read as code page
+// 949), and "x-windows-949", "euckr", "euc_kr", "cp949", "949", "uhc".
+// std::nullopt for any other label.
+std::optional<WireCharset> CharsetLabel(const QString& label);
+// The installation's Charset: CharsetLabel, UTF-8 when empty or unknown.
 WireCharset ParseCharset(const QString& value);
 
 }  // namespace kiosk

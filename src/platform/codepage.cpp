@@ -92,6 +92,25 @@ QString FromAnsi(const QByteArray& bytes) {
   return out;
 }
 
+std::optional<QString> FromAnsiStrict(const QByteArray& bytes) {
+  QString out;
+  if (bytes.isEmpty()) return out;
+  iconv_t cd = Decoder().get();
+  out.reserve(int(bytes.size()));
+  char16_t buffer[512];
+  char* inp = const_cast<char*>(bytes.constData());
+  size_t inleft = size_t(bytes.size());
+  while (inleft > 0) {
+    char* outp = reinterpret_cast<char*>(buffer);
+    size_t outleft = sizeof buffer;
+    const size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+    out.append(reinterpret_cast<const QChar*>(buffer), int((outp - reinterpret_cast<char*>(buffer)) / 2));
+    if (r != size_t(-1)) break;
+    if (errno != E2BIG) return std::nullopt;  // EILSEQ, or EINVAL: cut off at the end
+  }
+  return out;
+}
+
 int AnsiLength(const QString& text) { return int(ToAnsi(text).size()); }
 
 int AnsiCharLength(const QByteArray& bytes, int i) {

@@ -258,6 +258,108 @@ TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
   }
 }
 
+// Through TLS from the store: a label is believed only when the bytes are
+// valid in it; otherwise, and when the reply names no charset or one the
+// kiosk does not know, the installation's Charset decides.
+TEST_F(GetWinHttpTest, ReplyCharsetLabelsAreBelievedOnlyWhenTheBytesFit) {
+  const QString text = QStringLiteral("title[김치찌개]title 성공");
+  const QByteArray utf8 = text.toUtf8(), cp949 = ToAnsi(text);
+  struct Row {
+    QByteArray contentType, body;
+    const char* installed;  // install.ini Charset
+  };
+  std::vector<Row> rows;
+  // Every label that names this code page, with CP949 bytes and UTF-8 installed.
+  for (const char* label :
+       {"euc-kr", "EUC-KR", "cseuckr", "csksc56011987", "iso-ir-149", "korean", "Korean", "ks_c_5601-1987",
+        "KS_C_5601-1987", "ks_c_5601-1989", "ksc5601", "ksc_5601", "windows-949", "Windows-949", "x-windows-949",
+        "euckr", "EUCKR", "euc_kr", "EUC_KR", "cp949", "CP949", "\"ks_c_5601-1987\"", " windows-949 ",
+        "\" euc_kr \"", "\"X-Windows-949\""})
+    rows.push_back({"text/html; charset=" + QByteArray(label), cp949, "UTF-8"});
+  rows.push_back({"text/html;charset=EUC_KR;format=flowed", cp949, "UTF-8"});
+  rows.push_back({"text/html; Charset=ks_c_5601-1987 ", cp949, ""});
+  // UTF-8 labels over UTF-8 bytes with CP949 installed.
+  for (const char* label : {"utf-8", "UTF-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "Unicode20UTF8",
+                            "x-unicode20utf8", "\"utf-8\"", " \"UTF-8\" "})
+    rows.push_back({"text/html; charset=" + QByteArray(label), utf8, "CP949"});
+  // A label the bytes contradict yields to the installation.
+  rows.push_back({"text/html; charset=UTF-8", cp949, "CP949"});
+  rows.push_back({"text/html; charset=utf8", cp949, "CP949"});
+  rows.push_back({"text/html; charset=ks_c_5601-1987", utf8, "UTF-8"});
+  // No label, or one the kiosk does not know.
+  rows.push_back({"text/html", cp949, "CP949"});
+  rows.push_back({"text/html; charset=iso-8859-1", cp949, "CP949"});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.contentType.toStdString() + " / installed " + r.installed);
+    WriteInstallation(Service().HttpsBaseUrl(), Service().HttpBaseUrl(), Pki().caFile, QString(),
+                      QString::fromLatin1(r.installed));
+    store::Fault reply;
+    reply.body = r.body;
+    reply.contentType = r.contentType.toStdString();
+    reply.times = 1;
+    Service().SetFault(kWaitLoad, reply);
+    const QString got = Post(kWaitLoad, Account());
+    EXPECT_TRUE(got.contains(u"성공"));
+    EXPECT_EQ(got.toStdString(), text.toStdString());
+    EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::None);
+  }
+}
+
+// Bytes valid in neither the label nor the installation's Charset are read
+// by the installation's, as an unlabelled reply would be.
+TEST_F(GetWinHttpTest, BytesValidInNeitherAreReadByTheInstallation) {
+  const QString text = QStringLiteral("성공");
+  struct Row {
+    QByteArray contentType, body;
+    const char* installed;
+    QString expected;
+  };
+  const std::vector<Row> rows = {
+      {"text/html; charset=UTF-8", ToAnsi(text) + "\xff", "CP949", text + QChar(0xFFFD)},
+      {"text/html; charset=EUC-KR", text.toUtf8() + "\xff", "UTF-8", text + QChar(0xFFFD)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.contentType.toStdString());
+    WriteInstallation(Service().HttpsBaseUrl(), QString(), Pki().caFile, QString(), QString::fromLatin1(r.installed));
+    store::Fault reply;
+    reply.body = r.body;
+    reply.contentType = r.contentType.toStdString();
+    reply.times = 1;
+    Service().SetFault(kWaitLoad, reply);
+    EXPECT_EQ(Post(kWaitLoad, Account()).toStdString(), r.expected.toStdString());
+  }
+}
+
+// The 15-second polls would repeat it: the first overruling of a label in a
+// run is logged, later ones of the same label are not.
+TEST_F(GetWinHttpTest, AnOverruledLabelIsLoggedOnceARun) {
+  const QByteArray cp949 = ToAnsi(QStringLiteral("count[3]count 성공"));
+  const QByteArray utf8 = QStringLiteral("count[3]count 성공").toUtf8();
+  WriteInstallation(Service().HttpsBaseUrl(), QString(), Pki().caFile, QString(), QStringLiteral("CP949"));
+  auto post = [&](const QByteArray& contentType, const QByteArray& body) {
+    store::Fault reply;
+    reply.body = body;
+    reply.contentType = contentType.toStdString();
+    reply.times = 1;
+    Service().SetFault(kWaitLoad, reply);
+    EXPECT_TRUE(Post(kWaitLoad, Account()).contains(u"성공"));
+  };
+  post("text/html; charset=x-unicode20utf8", cp949);
+  post("text/html; charset=X-Unicode20UTF8", cp949);
+  post("text/html; charset=x-unicode20utf8", cp949);
+  post("text/html; charset=x-unicode20utf8", utf8);  // believed: nothing to say
+  post("text/html; charset=unicode11utf8", cp949);
+  post("text/html", cp949);
+  const QString address = G.m_BaseURL + kWaitLoad;
+  EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")).join(u'\n').toStdString(),
+            QStringList({QStringLiteral("GetWinHttp ... 응답의 charset=x-unicode20utf8 이 본문과 맞지 않아 CP949로 읽음: ") +
+                             address,
+                         QStringLiteral("GetWinHttp ... 응답의 charset=unicode11utf8 이 본문과 맞지 않아 CP949로 읽음: ") +
+                             address})
+                .join(u'\n')
+                .toStdString());
+}
+
 // A reply larger than the cap is given up while it comes in, whether its
 // size is announced or not, and counts as a transport failure: three
 // attempts, each logged, and "" for the caller. A reply of exactly the cap

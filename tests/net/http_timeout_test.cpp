@@ -71,5 +71,43 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"picture_stops_in_the_middle", "http", true, RawPeer::Reply(kHalfReply, kHalf, true)}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A server that takes 6 s for its side of the TLS handshake and answers 6 s
+// after the request was never silent for 10 s: sending the request counts
+// as activity, for a picture GET as for a POST. About twelve seconds a case.
+struct SlowCase {
+  const char* name;
+  bool picture;
+};
+
+class SlowHandshake : public test::StoreTest, public testing::WithParamInterface<SlowCase> {};
+
+TEST_P(SlowHandshake, AnswerSixSecondsAfterASixSecondHandshakeIsTaken) {
+  const SlowCase& c = GetParam();
+  const QString path = c.picture ? QStringLiteral("/menuimag/101.png") : QStringLiteral("/program/WaitLoad.php");
+  Service().Stall(path, 6000, 1);
+  RawPeer peer({RawPeer::Relay(Service().HttpsPort(), 0, 6000)});
+  ASSERT_TRUE(peer.Start());
+  const QString address = peer.Url(QStringLiteral("https")) + path;
+  QElapsedTimer took;
+  took.start();
+  if (c.picture) {
+    const HttpGetResult got = HttpGet(address);
+    EXPECT_EQ(got.kind, HttpFailure::None) << got.detail.toStdString();
+    EXPECT_TRUE(got.body.startsWith("\x89PNG\r\n\x1a\n"));
+  } else {
+    EXPECT_TRUE(GetWinHttp(address, FormBody(G.m_LoginID, G.m_LoginPassword), true).startsWith(u"count["));
+    EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::None) << LastHttpOutcome().detail.toStdString();
+    EXPECT_EQ(LastHttpOutcome().attempts, 1);
+  }
+  const qint64 wall = took.elapsed();
+  std::printf("%s: answered after %lld ms\n", c.name, static_cast<long long>(wall));
+  EXPECT_GE(wall, 11500) << "the peer did not take its time";
+  EXPECT_EQ(Service().RequestsFor(path).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, SlowHandshake,
+                         testing::Values(SlowCase{"picture_get", true}, SlowCase{"post", false}),
+                         [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kiosk

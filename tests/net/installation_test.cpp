@@ -57,5 +57,23 @@ TEST_F(ServerSettingsTest, ReadsTheServerSection) {
   EXPECT_EQ(all.charset, WireCharset::Cp949);
 }
 
+// The installation's Charset takes the labels a store's replies may carry.
+TEST_F(ServerSettingsTest, CharsetTakesTheLabelsOfBothEncodings) {
+  const QString s = QStringLiteral("Server");
+  const std::vector<std::pair<const char*, WireCharset>> rows = {
+      {"CP949", WireCharset::Cp949},          {"EUC-KR", WireCharset::Cp949},
+      {"949", WireCharset::Cp949},            {"UHC", WireCharset::Cp949},
+      {"KS_C_5601-1987", WireCharset::Cp949}, {"windows-949", WireCharset::Cp949},
+      {"x-windows-949", WireCharset::Cp949},  {"euc_kr", WireCharset::Cp949},
+      {" korean ", WireCharset::Cp949},       {"UTF-8", WireCharset::Utf8},
+      {"utf8", WireCharset::Utf8},            {"", WireCharset::Utf8},
+      {"latin1", WireCharset::Utf8},
+  };
+  for (const auto& [value, expected] : rows) {
+    WriteIni(s, QStringLiteral("Charset"), QString::fromUtf8(value), InstallationFile());
+    EXPECT_EQ(ReadServerSettings().charset, expected) << value;
+  }
+}
+
 }  // namespace
 }  // namespace kiosk

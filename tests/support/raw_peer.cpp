@@ -129,7 +129,11 @@ struct RawPeer::Impl {
       if (!sent) closed = !Stopping();  // the client gave up while it was receiving
       else if (part.stall) closed = DrainUntilClosed(fd, c);
     } else {
-      const int server = Loopback(part.relayPort, false);
+      if (part.connectAfterMs > 0) {
+        pollfd stop{stopPipe[0], POLLIN, 0};
+        ::poll(&stop, 1, part.connectAfterMs);
+      }
+      const int server = Stopping() ? -1 : Loopback(part.relayPort, false);
       const auto resetAt = last + std::chrono::milliseconds(part.resetAfterMs);
       char buf[65536];
       while (server >= 0 && !Stopping()) {
@@ -205,11 +209,12 @@ RawPeer::Part RawPeer::Reply(const QByteArray& reply, qint64 fillBytes, bool sta
   return p;
 }
 
-RawPeer::Part RawPeer::Relay(int port, int resetAfterMs) {
+RawPeer::Part RawPeer::Relay(int port, int resetAfterMs, int connectAfterMs) {
   Part p;
   p.kind = Part::Kind::Relay;
   p.relayPort = port;
   p.resetAfterMs = resetAfterMs;
+  p.connectAfterMs = connectAfterMs;
   return p;
 }
 

@@ -23,13 +23,16 @@ class RawPeer {
     qint64 fillBytes = 0;
     bool stall = false;
     // Relay: every byte both ways to 127.0.0.1:relayPort; with resetAfterMs
-    // the client's side is reset that long after the accept.
+    // the client's side is reset that long after the accept. With
+    // connectAfterMs the relay reaches the server only that long after the
+    // accept: a TLS client waits that long for the server's handshake.
     int relayPort = 0;
     int resetAfterMs = 0;
+    int connectAfterMs = 0;
   };
   static Part Silent();
   static Part Reply(const QByteArray& reply, qint64 fillBytes = 0, bool stall = false);
-  static Part Relay(int port, int resetAfterMs = 0);
+  static Part Relay(int port, int resetAfterMs = 0, int connectAfterMs = 0);
 
   // acceptCount > 0: the listener closes after that many connections, so
   // later ones are refused.

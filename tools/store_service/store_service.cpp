@@ -98,7 +98,8 @@ struct StoreService::Impl {
     if (fault) {
       if (fault->body) {
         res.status = 200;
-        res.set_content(fault->body->toStdString(), ContentType());
+        res.set_content(fault->body->toStdString(),
+                        fault->contentType.empty() ? ContentType() : fault->contentType);
       }
       if (fault->status) res.status = *fault->status;
       if (fault->drop) {

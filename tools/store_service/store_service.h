@@ -38,6 +38,7 @@ struct Fault {
   std::optional<int> status;      // answer with this status ...
   std::optional<QByteArray> body; // ... and these raw bytes instead of the page's reply
   int times = -1;                 // for this many requests (-1: until cleared)
+  std::string contentType;        // the raw bytes' Content-Type ("": the service's own)
 };
 
 struct ReceivedRequest {

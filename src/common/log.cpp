@@ -26,7 +26,8 @@ const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취�
 // Appends bytes to path with one open, one write and one close. Errors lose
 // the record. A record that the disk took only in part (full disk) is cut
 // off again. A file that does not end in CR LF (a record cut by a crash)
-// gets one first, in the same write, so that every record starts a line.
+// gets its line end first, in the same write, so that every record starts a
+// line; a cut between CR and LF needs only the LF.
 void AppendRecord(const QString& path, QByteArray bytes) {
   const QByteArray native = QFile::encodeName(path);
   int fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -43,7 +44,8 @@ void AppendRecord(const QString& path, QByteArray bytes) {
     char tail[2] = {};
     const off_t from = before.st_size >= 2 ? before.st_size - 2 : 0;
     const ssize_t got = ::pread(fd, tail, size_t(before.st_size - from), from);
-    if (got >= 0 && !(got == 2 && tail[0] == '\r' && tail[1] == '\n')) bytes.prepend("\r\n");
+    if (got > 0 && tail[got - 1] == '\r') bytes.prepend('\n');
+    else if (got >= 0 && !(got == 2 && tail[0] == '\r' && tail[1] == '\n')) bytes.prepend("\r\n");
   }
   ssize_t n;
   do {

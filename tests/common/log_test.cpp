@@ -91,7 +91,7 @@ TEST_F(Log, ARecordAfterACutOneStartsOnALineOfItsOwn) {
     QByteArray before, gap;
   } tails[] = {
       {"cut mid-record", cut, "\r\n"},
-      {"cut between CR and LF", cut + "\r", "\r\n"},
+      {"cut between CR and LF", cut + "\r", "\n"},
       {"a whole record", cut + "\r\n", ""},
       {"empty", "", ""},
   };

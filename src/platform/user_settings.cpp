@@ -91,9 +91,13 @@ bool WriteUserSetting(const QString& section, const QString& key, const QString&
   bool ok = ReplaceFileContents(copy, current, 0600) == 0;
   if (ok) {
     QSettings s(copy, QSettings::IniFormat);
+    // A format error is about the old content (a damaged line): what could be
+    // read is written back whole. The read-back of the copy is the guard.
+    const bool damaged = s.status() == QSettings::FormatError;
     s.setValue(section + u'/' + key, value);
     s.sync();
-    ok = s.status() == QSettings::NoError && ReadsBackAs(s, copy);
+    ok = (s.status() == QSettings::NoError || (damaged && s.status() == QSettings::FormatError)) &&
+         ReadsBackAs(s, copy);
   }
   ok = ok && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0;
   if (!ok) QFile::remove(copy);

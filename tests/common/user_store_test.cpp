@@ -119,6 +119,32 @@ TEST_F(UserStoreTest, TheRecordKeepsThePasswordProtected) {
             QStringLiteral("False◈True◈◈"));
 }
 
+// A settings file damaged by hand or by a crash elsewhere (a section line
+// without its "]"): the login record is still saved, and every key that can
+// be read in the old file is kept.
+TEST_F(UserStoreTest, ARecordIsSavedOverADamagedFileKeepingWhatCanBeRead) {
+  ASSERT_TRUE(EnsureUserConfigFolder());
+  const QString file = QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Other]\nx=1\n[broken\ny=2\n[Login]\nB=keep\nA=old\n");
+  }
+  const QString record = BuildSavedLogin(true, true, QStringLiteral("가게1"), QStringLiteral("pw-9"));
+  ASSERT_TRUE(WriteSavedLogin(record));
+  EXPECT_EQ(ReadSavedLogin(),
+            (QStringList{QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("가게1"), QStringLiteral("pw-9")}));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Other"), QStringLiteral("x")), QStringLiteral("1"));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("B")), QStringLiteral("keep"));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("broken"), QStringLiteral("y")), QStringLiteral("2"));
+  EXPECT_EQ(ModeOf(file), 0600);
+  // The file is whole again: the next write needs nothing forgiven.
+  ASSERT_TRUE(WriteSavedLogin(QStringLiteral("False◈False◈◈")));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")), QStringLiteral("False◈False◈◈"));
+  EXPECT_EQ(QDir(UserConfigFolder()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("protect.key"), QStringLiteral("settings.ini")}));
+}
+
 // The per-user folder on a full disk: a new record is refused and the one
 // that was saved stays, so the next start can still log in by itself.
 TEST_F(UserStoreTest, AFullDiskKeepsTheSavedRecord) {

@@ -22,7 +22,6 @@ QString& Override() {
   return folder;
 }
 
-QString SettingsFile() { return QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini")); }
 
 QString ValueOf(const QSettings& s, const QString& name) {
   const QVariant v = s.value(name);
@@ -63,7 +62,7 @@ bool ReadsBackAs(const QSettings& written, const QString& path, const QString& f
 // of the step that failed.
 int WriteCopy(const QString& section, const QString& key, const QString& value) {
   if (int err = 0; !EnsureUserConfigFolder(&err)) return err ? err : EIO;
-  const QString file = SettingsFile();
+  const QString file = UserSettingsFile();
   RemoveStaleTemporaries(file, OldCopyNames());
   QByteArray current;
   if (QFile f(file); f.open(QIODevice::ReadOnly)) current = f.readAll();
@@ -87,6 +86,8 @@ int WriteCopy(const QString& section, const QString& key, const QString& value) 
 }
 
 }  // namespace
+
+QString UserSettingsFile() { return QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini")); }
 
 QString UserConfigFolder() {
   if (!Override().isEmpty()) return Override();
@@ -117,8 +118,8 @@ bool EnsureUserConfigFolder(int* error) {
 }
 
 QString ReadUserSetting(const QString& section, const QString& key) {
-  if (!QFileInfo(SettingsFile()).isFile()) return {};
-  const QSettings s(SettingsFile(), QSettings::IniFormat);
+  if (!QFileInfo(UserSettingsFile()).isFile()) return {};
+  const QSettings s(UserSettingsFile(), QSettings::IniFormat);
   return ValueOf(s, section + u'/' + key);
 }
 

@@ -16,6 +16,7 @@ bool EnsureUserConfigFolder(int* error = nullptr);
 
 // The per-user settings store: one value per section and key in
 // <folder>/settings.ini (mode 0600). A missing value reads as "".
+QString UserSettingsFile();
 QString ReadUserSetting(const QString& section, const QString& key);
 // Written to disk before it returns, because the program may end right after.
 // False when the value did not reach the disk, with an errno in *error (EIO

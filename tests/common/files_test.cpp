@@ -90,7 +90,9 @@ class TemporaryFilesTest : public test::KioskTest {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write("left over");
     f.close();
-    if (age) ASSERT_TRUE(test::MakeOlder(path, age));
+    if (age) {
+      ASSERT_TRUE(test::MakeOlder(path, age));
+    }
   }
   // The folder's entries in name order, joined by blanks.
   static std::string Names(const QString& folder) {

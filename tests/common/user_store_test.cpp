@@ -161,7 +161,9 @@ TEST_F(UserStoreTest, AWriteRemovesStaleCopiesOfTheSettingsFileOnly) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
     f.write("[Login]\nA=left\n");
     f.close();
-    if (age) ASSERT_TRUE(test::MakeOlder(f.fileName(), age));
+    if (age) {
+      ASSERT_TRUE(test::MakeOlder(f.fileName(), age));
+    }
   };
   const QString copy = QStringLiteral("settings.ini.") + dead + QStringLiteral("-1h3k2j.kiosk-tmp");
   const QStringList stale{copy, copy + QStringLiteral(".lock"), copy + QStringLiteral(".Ab3dEf"),

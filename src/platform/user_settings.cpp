@@ -22,7 +22,6 @@ QString& Override() {
   return folder;
 }
 
-
 QString ValueOf(const QSettings& s, const QString& name) {
   const QVariant v = s.value(name);
   // A value with commas in it could come back as a list from a hand-edited file.

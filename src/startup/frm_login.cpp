@@ -315,10 +315,9 @@ void LoginWindow::lblLogin_Click() {
       Steps record(QStringLiteral("frmLogin"), QStringLiteral("lblLogin_Click"),
                    ErrorPolicy{ErrorPolicy::To::Log, QString(), ErrorPolicy::Then::Continue});
       record(10, [&] {
-        int err = 0;
-        if (!WriteSavedLogin(BuildSavedLogin(chkLoadValue[0]->value(), chkLoadValue[1]->value(), ID->text(), PW->text()),
-                             &err))
-          RaiseFileError(err, UserSettingsFile());
+        const QString text =
+            BuildSavedLogin(chkLoadValue[0]->value(), chkLoadValue[1]->value(), ID->text(), PW->text());
+        if (int err = 0; !WriteSavedLogin(text, &err)) RaiseFileError(err, UserSettingsFile());
       });
     });
     Quietly([&] {

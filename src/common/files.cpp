@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/log.h"
@@ -20,18 +21,29 @@ struct stat StatOf(const QString& path, bool* ok) {
   return st;
 }
 
-}  // namespace
-
-void RaiseFileError(int err) {
+// The runtime error of a failed file-system call's errno.
+std::pair<int, QString> FileError(int err) {
   switch (err) {
     case EACCES:
     case EPERM:
-    case EROFS: Raise(eno::PermissionDenied, QStringLiteral("Permission denied"));
-    case ENOENT: Raise(eno::PathNotFound, QStringLiteral("Path not found"));
+    case EROFS: return {eno::PermissionDenied, QStringLiteral("Permission denied")};
+    case ENOENT: return {eno::PathNotFound, QStringLiteral("Path not found")};
     case ENOSPC:
-    case EDQUOT: Raise(eno::DiskFull, QStringLiteral("Disk full"));
-    default: Raise(eno::PathFileAccess, QStringLiteral("Path/File access error"));
+    case EDQUOT: return {eno::DiskFull, QStringLiteral("Disk full")};
+    default: return {eno::PathFileAccess, QStringLiteral("Path/File access error")};
   }
+}
+
+}  // namespace
+
+void RaiseFileError(int err) {
+  const auto [number, description] = FileError(err);
+  Raise(number, description);
+}
+
+void RaiseFileError(int err, const QString& path) {
+  const auto [number, description] = FileError(err);
+  Raise(number, description + QStringLiteral(": ") + path);
 }
 
 bool FileExists(const QString& path) {

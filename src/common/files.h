@@ -12,6 +12,8 @@ bool FolderExists(const QString& path);
 // "Permission denied" (also a read-only filesystem), 76 "Path not found",
 // 61 "Disk full", else 75 "Path/File access error".
 [[noreturn]] void RaiseFileError(int err);
+// The same with ": " and the file's path after the description.
+[[noreturn]] void RaiseFileError(int err, const QString& path);
 
 // Creates the missing folders of a path one level at a time from the root
 // down, at most 12 in one call, waiting 500 ms (WaitMs) after each of the

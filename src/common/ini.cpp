@@ -1,12 +1,16 @@
 #include "common/ini.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <vector>
 
+#include "common/errors.h"
+#include "common/files.h"
 #include "platform/codepage.h"
 #include "platform/file_replace.h"
 #include "platform/program_folder.h"
@@ -80,19 +84,33 @@ int FindKey(const std::vector<Line>& lines, std::pair<int, int> range, const QSt
   return -1;
 }
 
+// The whole file; "" when it is missing. A file that exists but cannot be
+// read raises: writing it anew would lose every other key.
 QByteArray ReadAll(const QString& file, bool* exists) {
-  QFile f(file);
-  *exists = f.exists();
-  if (!f.open(QIODevice::ReadOnly)) return {};
+  *exists = false;
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    *exists = true;
+    RaiseFileError(errno, file);
+  }
+  *exists = true;
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    RaiseFileError(EIO, file);
+  }
   return f.readAll();
 }
 
-// A file without write bits stays as it is, also for a privileged user.
-bool IsReadOnly(const QString& file) {
+// A file without write bits stays as it is, also for a privileged user: 0,
+// or why it may not be written.
+int Unwritable(const QString& file) {
   struct stat st {};
   const QByteArray native = QFile::encodeName(file);
-  if (::stat(native.constData(), &st) != 0) return false;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+  if (::stat(native.constData(), &st) != 0) return 0;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+  return ::access(native.constData(), W_OK) == 0 ? 0 : errno;
 }
 
 QString OneLine(QString text) {
@@ -126,10 +144,16 @@ QString ReadIni(const QString& section, const QString& key, const QString& file)
 }
 
 void WriteIni(const QString& section, const QString& key, const QString& value, const QString& file) {
-  try {
-    bool exists = false;
-    const QByteArray content = ReadAll(file, &exists);
-    if (exists && IsReadOnly(file)) return;
+  // A refused write ends here whatever "-progtest" says: the file keeps its content.
+  Steps s(QStringLiteral("lib_INI"), QStringLiteral("WriteIni"),
+          ErrorPolicy{ErrorPolicy::To::Log, QString(), ErrorPolicy::Then::End});
+  bool exists = false;
+  QByteArray content, out;
+  s(1, [&] { content = ReadAll(file, &exists); });
+  s(2, [&] {
+    if (const int err = exists ? Unwritable(file) : 0) RaiseFileError(err, file);
+  });
+  s(3, [&] {
     std::vector<Line> lines = Parse(content);
     const bool crlf = content.isEmpty() || content.contains("\r\n");
     const QByteArray keyLine = ToAnsi(OneLine(key)) + '=' + ToAnsi(OneLine(value)) + (crlf ? "\r" : "");
@@ -151,14 +175,12 @@ void WriteIni(const QString& section, const QString& key, const QString& value, 
       lines.push_back(header);
       lines.push_back(entry);
     }
-
-    QByteArray out;
     out.reserve(content.size() + keyLine.size() + 16);
     for (const Line& l : lines) out += l.raw + '\n';
-
-    ReplaceFileContents(file, out);
-  } catch (...) {
-  }
+  });
+  s(4, [&] {
+    if (const int err = ReplaceFileContents(file, out)) RaiseFileError(err, file);
+  });
 }
 
 QString ConfigFile() { return ProgramFile(QStringLiteral("Dovrane.cfg")); }

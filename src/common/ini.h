@@ -13,8 +13,10 @@ QString ReadIni(const QString& section, const QString& key, const QString& file)
 // every other line stays byte for byte. The new file replaces the old one in
 // one rename once all of it is on the disk, so a reader never sees half a
 // file and a failed write (full disk) leaves the old one as it was. Line
-// breaks inside the value become blanks (a value is one line). Failures are
-// silent.
+// breaks inside the value become blanks (a value is one line). A file
+// without write bits, or one the user may not write, is left as it is. A
+// failure is logged ("e)lib_INI->WriteIni", with the error and the file);
+// the caller is told nothing.
 void WriteIni(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // The configuration file: <program folder>/Dovrane.cfg

@@ -1,6 +1,8 @@
 #include "platform/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +10,34 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <ctime>
 
 namespace kiosk {
 namespace {
+
+constexpr char kMarker[] = ".kiosk-tmp";
+constexpr time_t kOldNameAge = 60;  // seconds: no write of an earlier build lasts that long
+
+QByteArray NewTemporaryName(const QByteArray& target) {
+  return target + '.' + QByteArray::number(qint64(::getpid())) + '-' +
+         QByteArray::number(QRandomGenerator::global()->generate(), 36) + kMarker;
+}
+
+// The writer's pid in a name made from TemporaryName (the part after
+// "<target>."), or 0 when it is not one.
+pid_t WriterOf(const QString& rest) {
+  static const QRegularExpression ours(QStringLiteral(
+      R"(^([1-9][0-9]{0,9})-[0-9a-z]{1,7}\.kiosk-tmp(?:\.lock|\.[A-Za-z0-9]{6}|\.[1-9][0-9]{0,9}-[0-9a-z]{1,7}\.kiosk-tmp)?$)"));
+  const QRegularExpressionMatch m = ours.match(rest);
+  if (!m.hasMatch()) return 0;
+  bool ok = false;
+  const qint64 pid = m.captured(1).toLongLong(&ok);
+  return ok && pid > 0 && pid <= 0x7FFFFFFF ? pid_t(pid) : 0;
+}
+
+// A file of our own pid found before a write of its target is left from an
+// earlier failed write: the kiosk writes from one thread.
+bool LiveWriter(pid_t pid) { return pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 bool WriteAll(int fd, const char* p, qsizetype n) {
   while (n > 0) {
@@ -32,13 +59,14 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned m
   const QFileInfo info(path);
   const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
   const QByteArray native = QFile::encodeName(target);
+  RemoveStaleTemporaries(target);
   struct stat old {};
   const bool exists = ::stat(native.constData(), &old) == 0;
 
   QByteArray temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = native + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    temp = NewTemporaryName(native);
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mode);
     if (fd < 0 && errno != EEXIST) return errno;
   }
@@ -66,6 +94,36 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned m
     ::close(dir);
   }
   return 0;
+}
+
+QString TemporaryName(const QString& target) { return QFile::decodeName(NewTemporaryName(QFile::encodeName(target))); }
+
+const QRegularExpression& OldTemporaryNames() {
+  static const QRegularExpression old(QStringLiteral(R"(^(?=[0-9a-z]*[0-9])(?:1[0-9a-z]{6}|[0-9a-z]{6})$)"));
+  return old;
+}
+
+void RemoveStaleTemporaries(const QString& target, const QRegularExpression& oldNames) {
+  const QFileInfo info(target);
+  const QByteArray folder = QFile::encodeName(info.absolutePath());
+  const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name.size() <= prefix.size() || !name.startsWith(prefix)) continue;
+    const QString rest = QString::fromLatin1(name.mid(prefix.size()));
+    const pid_t writer = WriterOf(rest);
+    const bool old = writer == 0 && oldNames.match(rest).hasMatch();
+    if (writer == 0 && !old) continue;
+    if (writer != 0 && LiveWriter(writer)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (old && now - st.st_mtime <= kOldNameAge) continue;
+    ::unlinkat(::dirfd(dir), name.constData(), 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace kiosk

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 namespace kiosk {
@@ -9,7 +10,29 @@ namespace kiosk {
 // does that file take the name, in one rename. On any failure (full disk,
 // read-only folder) the old file stays byte for byte and the temporary file
 // is removed. A file that exists keeps its mode; a new one gets `mode`
-// (less the umask). Returns 0, or the errno of the step that failed.
+// (less the umask). Stale temporary files of earlier writes of the same file
+// are removed first (RemoveStaleTemporaries). Returns 0, or the errno of the
+// step that failed.
 int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned mode = 0666);
+
+// A new name for a temporary file beside target:
+// "<target>.<our pid>-<random>.kiosk-tmp". Files made from it by appending
+// ".lock", six letters or digits (QSaveFile, QLockFile) or another such
+// name count as part of it.
+QString TemporaryName(const QString& target);
+
+// Names of temporary files of earlier builds, without a pid, as the part after
+// "<target>.": a random 32-bit number in base 36 (6 or 7 characters, at least
+// one digit; shorter or all-letter names such as "bak" or "backup" are left
+// alone).
+const QRegularExpression& OldTemporaryNames();
+
+// Removes the temporary files beside target that no live writer can be using:
+// names of TemporaryName whose pid is not running, or is ours (the kiosk
+// writes from one thread, so a file of ours found before a write of target
+// is left from an earlier failed one); and names that oldNames matches (the
+// part after "<target>.") once they are more than a minute old. Only regular
+// files go; failures are ignored.
+void RemoveStaleTemporaries(const QString& target, const QRegularExpression& oldNames = OldTemporaryNames());
 
 }  // namespace kiosk

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/file_replace.h"
 #include "platform/user_settings.h"
 
 namespace kiosk {
@@ -65,8 +66,8 @@ bool ReadKey(Key& key) {
 bool CreateKey() {
   if (!EnsureUserConfigFolder()) return false;
   const QByteArray path = QFile::encodeName(ProtectionKeyFile());
-  QByteArray temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  const QByteArray temp = QFile::encodeName(TemporaryName(ProtectionKeyFile()));
+  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   KeyHolder fresh;
   randombytes_buf(fresh.key.data(), fresh.key.size());
@@ -83,6 +84,10 @@ QString ProtectionKeyFile() { return QDir(UserConfigFolder()).filePath(QStringLi
 
 std::optional<QString> ProtectForUser(const QString& text) {
   if (!SodiumReady()) return std::nullopt;
+  // Left by a key creation that was killed; earlier builds named them with
+  // mkostemp's six letters and digits.
+  static const QRegularExpression oldNames(QStringLiteral("^(?=[A-Za-z]*[0-9])[A-Za-z0-9]{6}$"));
+  RemoveStaleTemporaries(ProtectionKeyFile(), oldNames);
   KeyHolder k;
   if (!ReadKey(k.key) && !(CreateKey() && ReadKey(k.key))) return std::nullopt;
 

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
@@ -22,8 +22,6 @@ QString& Override() {
   return folder;
 }
 
-QString SettingsFile() { return QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini")); }
-
 QString ValueOf(const QSettings& s, const QString& name) {
   const QVariant v = s.value(name);
   // A value with commas in it could come back as a list from a hand-edited file.
@@ -31,12 +29,21 @@ QString ValueOf(const QSettings& s, const QString& name) {
   return v.toString();
 }
 
+// Copies of the settings file left by earlier builds: "settings.ini." and a
+// random 64-bit number in base 36, with its ".check" copy, the lock and
+// temporary files made beside them.
+const QRegularExpression& OldCopyNames() {
+  static const QRegularExpression old(QStringLiteral(
+      R"(^(?=[0-9a-z]*[0-9])[0-9a-z]{11,13}(?:\.check)?(?:\.lock|\.[A-Za-z0-9]{6}|\.[0-9a-z]{1,7})?$)"));
+  return old;
+}
+
 // Every key of the written file reads back as the writer holds it. What is
 // on the disk is read under a name of its own: QSettings caches by name.
-bool ReadsBackAs(const QSettings& written, const QString& path) {
+bool ReadsBackAs(const QSettings& written, const QString& path, const QString& file) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  const QString other = path + QStringLiteral(".check");
+  const QString other = TemporaryName(file);
   if (ReplaceFileContents(other, f.readAll(), 0600) != 0) return false;
   bool same;
   {
@@ -48,7 +55,38 @@ bool ReadsBackAs(const QSettings& written, const QString& path) {
   return same;
 }
 
+// Writes the key into a copy of the settings file, which takes the file's
+// name only once it reads back whole: on a full disk QSettings can put an
+// empty file in place of its own and still report success. 0, or the errno
+// of the step that failed.
+int WriteCopy(const QString& section, const QString& key, const QString& value) {
+  if (int err = 0; !EnsureUserConfigFolder(&err)) return err ? err : EIO;
+  const QString file = UserSettingsFile();
+  RemoveStaleTemporaries(file, OldCopyNames());
+  QByteArray current;
+  if (QFile f(file); f.open(QIODevice::ReadOnly)) current = f.readAll();
+  const QString copy = TemporaryName(file);  // also a name QSettings has not cached
+  if (const int err = ReplaceFileContents(copy, current, 0600)) return err;
+  bool whole;
+  {
+    QSettings s(copy, QSettings::IniFormat);
+    // A format error is about the old content (a damaged line): what could be
+    // read is written back whole. The read-back of the copy is the guard.
+    const bool damaged = s.status() == QSettings::FormatError;
+    s.setValue(section + u'/' + key, value);
+    s.sync();
+    whole = (s.status() == QSettings::NoError || (damaged && s.status() == QSettings::FormatError)) &&
+            ReadsBackAs(s, copy, file);
+  }
+  int err = whole ? 0 : EIO;
+  if (!err && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) != 0) err = errno;
+  if (err) QFile::remove(copy);
+  return err;
+}
+
 }  // namespace
+
+QString UserSettingsFile() { return QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini")); }
 
 QString UserConfigFolder() {
   if (!Override().isEmpty()) return Override();
@@ -61,43 +99,33 @@ void SetUserConfigFolder(const QString& folder) {
   Override() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
 }
 
-bool EnsureUserConfigFolder() {
+bool EnsureUserConfigFolder(int* error) {
+  const auto fail = [&](int err) {
+    if (error) *error = err;
+    return false;
+  };
   const QString folder = UserConfigFolder();
   const QByteArray native = QFile::encodeName(folder);
   QDir().mkpath(QFileInfo(folder).absolutePath());
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return fail(errno);
   struct stat st {};
-  if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
+  if (::lstat(native.constData(), &st) != 0) return fail(errno);
+  if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+  if (st.st_uid != ::getuid()) return fail(EPERM);
+  if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return fail(errno);
   return true;
 }
 
 QString ReadUserSetting(const QString& section, const QString& key) {
-  if (!QFileInfo(SettingsFile()).isFile()) return {};
-  const QSettings s(SettingsFile(), QSettings::IniFormat);
+  if (!QFileInfo(UserSettingsFile()).isFile()) return {};
+  const QSettings s(UserSettingsFile(), QSettings::IniFormat);
   return ValueOf(s, section + u'/' + key);
 }
 
-bool WriteUserSetting(const QString& section, const QString& key, const QString& value) {
-  if (!EnsureUserConfigFolder()) return false;
-  const QString file = SettingsFile();
-  // On a full disk QSettings can put an empty file in place of its own and
-  // still report success. So it rewrites a copy, which takes the file's name
-  // only once it reads back whole.
-  QByteArray current;
-  if (QFile f(file); f.open(QIODevice::ReadOnly)) current = f.readAll();
-  const QString copy =
-      file + u'.' + QString::number(QRandomGenerator::global()->generate64(), 36);  // a name QSettings has not cached
-  bool ok = ReplaceFileContents(copy, current, 0600) == 0;
-  if (ok) {
-    QSettings s(copy, QSettings::IniFormat);
-    s.setValue(section + u'/' + key, value);
-    s.sync();
-    ok = s.status() == QSettings::NoError && ReadsBackAs(s, copy);
-  }
-  ok = ok && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0;
-  if (!ok) QFile::remove(copy);
-  return ok;
+bool WriteUserSetting(const QString& section, const QString& key, const QString& value, int* error) {
+  const int err = WriteCopy(section, key, value);
+  if (error) *error = err;
+  return err == 0;
 }
 
 }  // namespace kiosk

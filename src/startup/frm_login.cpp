@@ -23,6 +23,7 @@
 #include "main_window/frm_main.h"
 #include "platform/message_box.h"
 #include "platform/program_end.h"
+#include "platform/user_settings.h"
 #include "startup/login_request.h"
 #include "startup/saved_login.h"
 
@@ -310,7 +311,14 @@ void LoginWindow::lblLogin_Click() {
   Quietly([&] { success = reply.contains(QStringLiteral("성공")); });
   if (success) {
     Quietly([&] {
-      WriteSavedLogin(BuildSavedLogin(chkLoadValue[0]->value(), chkLoadValue[1]->value(), ID->text(), PW->text()));
+      // A record that cannot be saved does not stop the login, but it is logged.
+      Steps record(QStringLiteral("frmLogin"), QStringLiteral("lblLogin_Click"),
+                   ErrorPolicy{ErrorPolicy::To::Log, QString(), ErrorPolicy::Then::Continue});
+      record(10, [&] {
+        const QString text =
+            BuildSavedLogin(chkLoadValue[0]->value(), chkLoadValue[1]->value(), ID->text(), PW->text());
+        if (int err = 0; !WriteSavedLogin(text, &err)) RaiseFileError(err, UserSettingsFile());
+      });
     });
     Quietly([&] {
       if (const auto no = ReplyTag(reply, QStringLiteral("번호"))) G.m_StoreNo = *no;

@@ -26,8 +26,8 @@ QString BuildSavedLogin(bool remember, bool automatic, const QString& id, const 
   return record;
 }
 
-bool WriteSavedLogin(const QString& record) {
-  return WriteUserSetting(QString::fromUtf16(저장로그인::섹션), QString::fromUtf16(저장로그인::키), record);
+bool WriteSavedLogin(const QString& record, int* error) {
+  return WriteUserSetting(QString::fromUtf16(저장로그인::섹션), QString::fromUtf16(저장로그인::키), record, error);
 }
 
 }  // namespace kiosk

@@ -24,7 +24,8 @@ QStringList ReadSavedLogin();
 // rather than stored in clear.
 QString BuildSavedLogin(bool remember, bool automatic, const QString& id, const QString& password);
 
-// Stores the record; false when it did not reach the disk.
-bool WriteSavedLogin(const QString& record);
+// Stores the record; false when it did not reach the disk, with the errno in
+// *error (WriteUserSetting).
+bool WriteSavedLogin(const QString& record, int* error = nullptr);
 
 }  // namespace kiosk

@@ -13,6 +13,7 @@
 #include "common/widgets/boxes.h"
 #include "common/widgets/touch.h"
 #include "menu/menu_table.h"
+#include "support/large_photo.h"
 #include "support/store_fixture.h"
 #include "support/tmpfs.h"
 #include "support/window_test.h"
@@ -178,6 +179,27 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   }
   EXPECT_TRUE(LogText().contains(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=3, Eno:=481]\r\n   Invalid picture")));
   EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files), QStringList{code + QStringLiteral(".png")});
+}
+
+// A 48-megapixel photo within the byte cap is a picture like any other: the
+// logo and the menu picture are written and logged as downloaded.
+TEST_F(PictureDownloadTest, ALargePhotoWithinTheCapIsWritten) {
+  const QString code = Service().Data().menus[0].num;
+  const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
+  const QString logoPath = QStringLiteral("/logoimag/logo") + G.m_StoreNo + QStringLiteral("_1.png");
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  store::Fault photo;
+  photo.status = 200;
+  photo.body = test::LargePhoto();
+  ASSERT_FALSE(test::LargePhoto().isEmpty());
+  for (const QString& path : {menuPath, logoPath}) Service().SetFault(path, photo);
+  DownloadServerPictures();
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), test::LargePhoto());
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/logo.png")), test::LargePhoto());
+  const QStringList log = LogLines();
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 성공: ") + Svc() + menuPath));
+  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 성공: ") + Svc() + logoPath));
+  EXPECT_FALSE(LogText().contains(QStringLiteral("Invalid picture")));
 }
 
 // The picture folder on a full disk: the old pictures stay byte for byte, no

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +96,45 @@ TEST_F(Ini, FileIsReplacedInOneRenameAndReadOnlyFilesStay) {
   EXPECT_EQ(Read(QStringLiteral("a")), QStringLiteral("2"));
 }
 
+// A configuration file the kiosk may not write: the write fails and the file
+// keeps its content, and each failure is logged with its error and the file.
+TEST_F(Ini, ARefusedWriteIsLoggedAndTheFileStays) {
+  const QByteArray before = "[Set]\r\na=1\r\n";
+  WriteFileBytes(QStringLiteral("Dovrane.cfg"), before);
+  ASSERT_EQ(chmod(QFile::encodeName(Cfg()).constData(), 0444), 0);
+  Write(QStringLiteral("a"), QStringLiteral("2"));
+  EXPECT_EQ(FileBytes(QStringLiteral("Dovrane.cfg")), before);
+  EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("e)lib_INI->WriteIni[Erl:=2, Eno:=70]"),
+                                     QStringLiteral("   Permission denied: ") + Cfg()}));
+}
+
+// Dovrane.cfg written once by a run as root, in a program folder of the
+// kiosk's own user: every later write as that user fails, and says so.
+TEST_F(Ini, AFileLeftByAnotherUserIsLoggedAtEveryWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the folder to another user needs root";
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  const QByteArray before = "[Set]\r\na=1\r\n";
+  WriteFileBytes(QStringLiteral("Dovrane.cfg"), before);  // root's, mode 0644
+  ASSERT_EQ(chown(QFile::encodeName(Folder()).constData(), uid, gid), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+    Write(QStringLiteral("a"), QStringLiteral("2"));
+    Write(QStringLiteral("b"), QStringLiteral("3"));
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(FileBytes(QStringLiteral("Dovrane.cfg")), before);
+  const QStringList line{QStringLiteral("e)lib_INI->WriteIni[Erl:=2, Eno:=70]"),
+                         QStringLiteral("   Permission denied: ") + Cfg()};
+  EXPECT_EQ(LogLines(), line + line);
+}
+
 TEST_F(Ini, UnwritableFolderAndHugeOrForeignFilesNeitherCrashNorHang) {
   QDir(Folder()).mkdir(QStringLiteral("locked"));
   const QString locked = PathOf(QStringLiteral("locked/Dovrane.cfg"));
@@ -142,6 +184,7 @@ TEST_F(Ini, AFullDiskLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
             (QStringList{QStringLiteral("Dovrane.cfg"), test::TmpfsMount::FillerName()}));
+  EXPECT_EQ(LogText().count(QStringLiteral("e)lib_INI->WriteIni[Erl:=4, Eno:=61]\r\n   Disk full: ") + cfg), 2);
 
   disk.Unfill();
   WriteIni(QStringLiteral("Set"), QStringLiteral("접수증번호"), QStringLiteral("202403050008"), cfg);

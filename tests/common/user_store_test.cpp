@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,80 @@ TEST_F(UserStoreTest, TheRecordKeepsThePasswordProtected) {
   EXPECT_EQ(ReadSavedLogin()[3], QStringLiteral("pw-9"));
   EXPECT_EQ(BuildSavedLogin(false, true, QStringLiteral("가게1"), QStringLiteral("pw-9")),
             QStringLiteral("False◈True◈◈"));
+}
+
+// A settings file damaged by hand or by a crash elsewhere (a section line
+// without its "]"): the login record is still saved, and every key that can
+// be read in the old file is kept.
+TEST_F(UserStoreTest, ARecordIsSavedOverADamagedFileKeepingWhatCanBeRead) {
+  ASSERT_TRUE(EnsureUserConfigFolder());
+  const QString file = QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Other]\nx=1\n[broken\ny=2\n[Login]\nB=keep\nA=old\n");
+  }
+  const QString record = BuildSavedLogin(true, true, QStringLiteral("가게1"), QStringLiteral("pw-9"));
+  ASSERT_TRUE(WriteSavedLogin(record));
+  EXPECT_EQ(ReadSavedLogin(),
+            (QStringList{QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("가게1"), QStringLiteral("pw-9")}));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Other"), QStringLiteral("x")), QStringLiteral("1"));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("B")), QStringLiteral("keep"));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("broken"), QStringLiteral("y")), QStringLiteral("2"));
+  EXPECT_EQ(ModeOf(file), 0600);
+  // The file is whole again: the next write needs nothing forgiven.
+  ASSERT_TRUE(WriteSavedLogin(QStringLiteral("False◈False◈◈")));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("A")), QStringLiteral("False◈False◈◈"));
+  EXPECT_EQ(QDir(UserConfigFolder()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("protect.key"), QStringLiteral("settings.ini")}));
+}
+
+// Left-overs of killed writes of the settings file, of this build and of the
+// earlier one, go at the next write; a live writer's copy (a kiosk of
+// another program folder shares the file), a fresh copy of the old naming
+// and files that only look alike stay.
+TEST_F(UserStoreTest, AWriteRemovesStaleCopiesOfTheSettingsFileOnly) {
+  ASSERT_TRUE(EnsureUserConfigFolder());
+  const QDir dir(UserConfigFolder());
+  const QString dead = QString::number(test::DeadPid());
+  const QString live = QString::number(::getppid());
+  const QString ours = QString::number(::getpid());
+  const auto plant = [&](const QString& name, int age) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    f.write("[Login]\nA=left\n");
+    f.close();
+    if (age) {
+      ASSERT_TRUE(test::MakeOlder(f.fileName(), age));
+    }
+  };
+  const QString copy = QStringLiteral("settings.ini.") + dead + QStringLiteral("-1h3k2j.kiosk-tmp");
+  const QStringList stale{copy, copy + QStringLiteral(".lock"), copy + QStringLiteral(".Ab3dEf"),
+                          copy + QStringLiteral(".") + dead + QStringLiteral("-9k.kiosk-tmp"),
+                          QStringLiteral("settings.ini.") + ours + QStringLiteral("-zz91.kiosk-tmp"),
+                          QStringLiteral("settings.ini.35z4xf7hehhwn"), QStringLiteral("settings.ini.35z4xf7hehhwn.ejuo5"),
+                          QStringLiteral("settings.ini.10lsltbvqjbd6.check"),
+                          QStringLiteral("settings.ini.10lsltbvqjbd6.check.17jsxzj"),
+                          QStringLiteral("settings.ini.12zf5jhzhz41l.lock"),
+                          // and of the protection key's creation
+                          QStringLiteral("protect.key.") + dead + QStringLiteral("-2b.kiosk-tmp"),
+                          QStringLiteral("protect.key.a1B2c3")};
+  const QString liveCopy = QStringLiteral("settings.ini.") + live + QStringLiteral("-abc1.kiosk-tmp");
+  const QStringList kept{liveCopy, liveCopy + QStringLiteral(".lock"), QStringLiteral("settings.ini.1esw9t6ri5os0"),
+                         QStringLiteral("settings.ini.bak"), QStringLiteral("settings.ini.backup2024"),
+                         QStringLiteral("settings.ini2.") + dead + QStringLiteral("-1h3k2j.kiosk-tmp")};
+  for (const QString& n : stale) plant(n, n.contains(u'-') ? 0 : 120);
+  for (const QString& n : kept) plant(n, n.contains(QStringLiteral("1esw9t6ri5os0")) || n.contains(u'-') ? 0 : 3600);
+
+  ASSERT_TRUE(WriteSavedLogin(BuildSavedLogin(true, false, QStringLiteral("가게1"), QStringLiteral("pw"))));
+
+  QStringList expected = kept;
+  expected << QStringLiteral("settings.ini") << QStringLiteral("protect.key");
+  expected.sort();
+  EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
+            expected.join(u' ').toStdString());
+  EXPECT_EQ(ReadSavedLogin(),
+            (QStringList{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("가게1"), QStringLiteral("pw")}));
 }
 
 // The per-user folder on a full disk: a new record is refused and the one

@@ -9,6 +9,7 @@
 #include "main_window/reset_rules.h"
 #include "gif_writer.h"
 #include "main_window_fixture.h"
+#include "support/large_photo.h"
 
 namespace kiosk::test {
 namespace {
@@ -336,6 +337,25 @@ TEST_F(MainWindowLoad, LogoFittedInPlaceOfTheName) {
   // 200 x 50 fitted into 400 x 130: 400 x 100, white bands above and below.
   EXPECT_EQ(QColor(drawn.pixel(200, 65)), QColor(200, 0, 0));
   EXPECT_EQ(QColor(drawn.pixel(200, 5)), QColor(Qt::white));
+}
+
+// A 48-megapixel photo as the logo is fitted in place of the name.
+TEST_F(MainWindowLoad, ALargePhotoIsFittedAsTheLogo) {
+  G.m_UseLogo = true;
+  QDir().mkpath(G.m_MenuImagePath);
+  {
+    QFile f(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::LargePhoto());
+  }
+  MainWindow& m = Make();
+  const QImage drawn = m.imp상호->picture().toImage();
+  ASSERT_EQ(drawn.size(), QSize(400, 130));
+  // 4:3 fitted into 400 x 130: 173 x 130 at x = 114, white bands left and right.
+  EXPECT_TRUE(test::Near(drawn.pixelColor(50, 65), Qt::white));
+  EXPECT_TRUE(test::Near(drawn.pixelColor(150, 65), Qt::red));
+  EXPECT_TRUE(test::Near(drawn.pixelColor(250, 65), Qt::blue));
+  EXPECT_TRUE(test::Near(drawn.pixelColor(350, 65), Qt::white));
 }
 
 TEST_F(MainWindowLoad, LogoMissingKeepsThePicture) {

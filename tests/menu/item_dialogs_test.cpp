@@ -15,6 +15,7 @@
 #include "menu/menu_table.h"
 #include "platform/message_box.h"
 #include "platform/message_box_qt.h"
+#include "support/large_photo.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -101,6 +102,20 @@ TEST_F(ItemDialogTest, MenuPictureIsDrawnWhenItsFileExists) {
   ASSERT_TRUE(red.save(PathOf(QStringLiteral("x.png"))));
   auto e = Open<PlainItemDialog>(Menu(QStringLiteral("../x"), QStringLiteral("a"), QStringLiteral("1")));
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
+}
+
+// A 48-megapixel photo is drawn in both item dialogs, decoded at their picture's size.
+TEST_F(ItemDialogTest, ALargePhotoIsDrawnInBothDialogs) {
+  QDir().mkpath(G.m_MenuImagePath);
+  WriteFileBytes(QStringLiteral("menu_img/M9.png"), test::LargePhoto());
+  auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M9"), QStringLiteral("a"), QStringLiteral("1")));
+  auto e = Open<OptionItemDialog>(Menu(QStringLiteral("M9"), QStringLiteral("b"), QStringLiteral("1"),
+                                       {Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})}));
+  for (const QImage& shown : {d->메뉴사진->picture().toImage(), e->메뉴사진->picture().toImage()}) {
+    ASSERT_EQ(shown.size(), QSize(245, 163));
+    EXPECT_TRUE(test::Near(shown.pixelColor(20, 80), Qt::red));
+    EXPECT_TRUE(test::Near(shown.pixelColor(225, 80), Qt::blue));
+  }
 }
 
 TEST_F(ItemDialogTest, APictureFileThatCannotBeReadShowsThePlaceholder) {

@@ -20,6 +20,7 @@
 #include "menu/menu_table.h"
 #include "menu/picker_catalogue.h"
 #include "menu/picker_logic.h"
+#include "support/large_photo.h"
 #include "support/store_fixture.h"
 #include "support/window_test.h"
 
@@ -326,6 +327,18 @@ TEST_P(PickerTest, TilesShowTheMenuPictureOrThePlaceholder) {
   MenuSelectWindow& p = Opened(GetParam(), QString());
   EXPECT_EQ(p.picMenu[0]->메뉴사진->picture().toImage().pixelColor(60, 35), QColor(Qt::red));
   EXPECT_EQ(p.picMenu[1]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
+}
+
+// A 48-megapixel photo is drawn in its tile, decoded at the tile's size.
+TEST_P(PickerTest, ALargePhotoIsDrawnInItsTile) {
+  FillCatalogue();
+  QDir().mkpath(G.m_MenuImagePath);
+  WriteFileBytes(QStringLiteral("menu_img/100.png"), test::LargePhoto());
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  const QImage shown = p.picMenu[0]->메뉴사진->picture().toImage();
+  ASSERT_EQ(shown.size(), p.picMenu[0]->메뉴사진->size());
+  EXPECT_TRUE(test::Near(shown.pixelColor(10, 35), Qt::red));
+  EXPECT_TRUE(test::Near(shown.pixelColor(shown.width() - 10, 35), Qt::blue));
 }
 
 TEST_P(PickerTest, TheTimeOutClosesThePickersOwnBoxBeforeHiding) {

@@ -1,9 +1,13 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -15,6 +19,7 @@
 #include "common/widgets/boxes.h"
 #include "common/widgets/touch.h"
 #include "main_window/frm_main.h"
+#include "platform/program_folder.h"
 #include "menu/menu_table.h"
 #include "platform/message_box_qt.h"
 #include "platform/user_protect.h"
@@ -322,6 +327,72 @@ TEST_F(LoginTest, ClosingAFailureBoxNeverEndsTheProgram) {
     w->lblLogin_Click();
     EXPECT_TRUE(MainFormLoaded());
   }
+}
+
+// A settings file with a damaged line: the login saves its record all the
+// same and keeps what could be read of the old file.
+TEST_F(LoginTest, TheRecordIsSavedOverADamagedSettingsFile) {
+  ASSERT_TRUE(EnsureUserConfigFolder());
+  {
+    QFile f(UserSettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Login]\nA=old\nB=keep\n[broken\n");
+  }
+  LoginWindow& w = Open();
+  w.chkLoadValue_Click(1);
+  w.chkLoadValue[1]->setValue(true);
+  Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+  w.lblLogin_Click();
+  ASSERT_TRUE(MainFormLoaded());
+  EXPECT_EQ(ReadSavedLogin(),
+            (QStringList{QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("demo"), QStringLiteral("demo1234")}));
+  EXPECT_EQ(ReadUserSetting(QStringLiteral("Login"), QStringLiteral("B")), QStringLiteral("keep"));
+  EXPECT_TRUE(LogLines().filter(QStringLiteral("e)frmLogin")).isEmpty());
+}
+
+// A per-user folder that is not the user's own (made by a run as another
+// user), or a file in its place: the login goes on, and the record that
+// could not be saved is logged with its error and the file.
+TEST_F(LoginTest, ARecordThatCannotBeSavedIsLoggedAndTheLoginGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<bool()> spoil;  // false: cannot be set up here
+    QString line;
+  };
+  const QString file = UserSettingsFile();
+  const std::vector<Case> cases{
+      {"another user's folder",
+       [] {
+         return geteuid() == 0 && EnsureUserConfigFolder() &&
+                chown(QFile::encodeName(UserConfigFolder()).constData(), 65534, 65534) == 0;
+       },
+       QStringLiteral("e)frmLogin->lblLogin_Click[Erl:=10, Eno:=70]\r\n   Permission denied: ") + file},
+      {"a file in the folder's place",
+       [] {
+         QDir().mkpath(QFileInfo(UserConfigFolder()).absolutePath());
+         QFile f(UserConfigFolder());
+         return f.open(QIODevice::WriteOnly);
+       },
+       QStringLiteral("e)frmLogin->lblLogin_Click[Erl:=10, Eno:=75]\r\n   Path/File access error: ") + file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(UserConfigFolder()).removeRecursively();
+    QFile::remove(UserConfigFolder());
+    QFile::remove(ProgramFile(DailyLogName(clock_.now.date(), QString())));
+    if (!c.spoil()) {
+      std::cout << "not run without root: " << c.what << "\n";
+      continue;
+    }
+    LoginWindow& w = Open();
+    Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+    w.lblLogin_Click();
+    EXPECT_TRUE(MainFormLoaded());
+    EXPECT_TRUE(LogText().contains(c.line)) << LogText().toStdString();
+    EXPECT_EQ(LogLines().filter(QStringLiteral("e)frmLogin")).size(), 1);
+    DestroyAllForms();
+  }
+  QFile::remove(UserConfigFolder());
 }
 
 TEST_F(LoginTest, ASuccessWithoutTheStoreTagsLeavesThemAsTheyWere) {

@@ -1,5 +1,12 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -49,6 +56,18 @@ void KioskTest::WriteFileBytes(const QString& name, const QByteArray& bytes) con
   QFile f(dir_.filePath(name));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
+}
+
+int DeadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return int(pid);
+}
+
+bool MakeOlder(const QString& path, int seconds) {
+  const struct timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 QByteArray Hex(const char* text) {

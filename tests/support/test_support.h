@@ -61,6 +61,11 @@ class KioskTest : public testing::Test {
   RecordingBoxes boxes_;
 };
 
+// The pid of a process that has ended and been reaped.
+int DeadPid();
+// Sets the file's modification time to `seconds` ago.
+bool MakeOlder(const QString& path, int seconds);
+
 // Bytes from a hex text ("1B 40 0A"), blanks ignored.
 QByteArray Hex(const char* text);
 

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <functional>
 #include <QImage>
 #include <QPainter>
 
@@ -6,6 +7,7 @@
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
+#include "support/large_photo.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -64,6 +66,53 @@ TEST_F(PicturesTest, AnUndecodableFileReachesTheCallersErrorHandling) {
   EXPECT_TRUE(image.picture().isNull()) << "the control keeps its picture";
   EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("e)frmMain->Init_Form[Erl:=3, Eno:=999]"),
                                      QStringLiteral("   Error loading picture ") + path}));
+}
+
+// A 48-megapixel photo within the download cap is decoded at the size it is
+// drawn: it counts as a picture, and every way of loading draws it, stretched
+// or fitted, at the control's size.
+TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
+  const QByteArray& photo = test::LargePhoto();
+  ASSERT_FALSE(photo.isEmpty());
+  EXPECT_LT(photo.size(), 8 << 20);
+  EXPECT_TRUE(IsPicture(photo));
+  WriteFileBytes(QStringLiteral("100.png"), photo);  // named as the downloaded pictures are
+  const QString path = PathOf(QStringLiteral("100.png"));
+  ImageBox box;
+  box.resize(245, 163);
+  struct Way {
+    const char* name;
+    std::function<bool()> load;
+    bool fit;
+  };
+  const std::vector<Way> ways{
+      {"LoadImageStretch", [&] { return LoadImageStretch(path, box), true; }, false},
+      {"LoadImageFit", [&] { return LoadImageFit(path, box), true; }, true},
+      {"LoadImageStretchIfPicture", [&] { return LoadImageStretchIfPicture(path, box); }, false},
+      {"LoadImageFitIfPicture", [&] { return LoadImageFitIfPicture(path, box); }, true},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    box.setPicture(QPixmap());
+    bool drawn = false;
+    try {
+      drawn = w.load();
+    } catch (const KioskError& e) {
+      ADD_FAILURE() << e.number() << " " << e.what();
+    }
+    ASSERT_TRUE(drawn);
+    const QImage shown = box.picture().toImage();
+    ASSERT_EQ(shown.size(), QSize(245, 163));
+    // Fitted, 4:3 in 245 x 163 is 217 x 163 at x = 14: white bands left and right.
+    EXPECT_TRUE(test::Near(shown.pixelColor(5, 80), w.fit ? QColor(Qt::white) : QColor(Qt::red)));
+    EXPECT_TRUE(test::Near(shown.pixelColor(40, 80), Qt::red));
+    EXPECT_TRUE(test::Near(shown.pixelColor(200, 80), Qt::blue));
+    EXPECT_TRUE(test::Near(shown.pixelColor(240, 80), w.fit ? QColor(Qt::white) : QColor(Qt::blue)));
+  }
+  // What truly is no picture still is none.
+  for (const QByteArray& bytes : {QByteArray(), QByteArray("not a picture"), QByteArray("<html><body>점검</body></html>"),
+                                  photo.left(100)})
+    EXPECT_FALSE(IsPicture(bytes)) << bytes.left(20).toStdString();
 }
 
 TEST_F(PicturesTest, DimBackgroundAndsOurOwnWindowsPixels) {

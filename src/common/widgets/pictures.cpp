@@ -18,6 +18,9 @@
 namespace kiosk {
 namespace {
 
+// No picture is ever drawn larger than the larger screen layout.
+constexpr QSize kLargestShown(1080, 960);
+
 QImage Read(QImageReader& reader) {
   reader.setAutoTransform(false);
   return reader.read();
@@ -28,8 +31,34 @@ QImage ReadImage(const QString& path) {
   return Read(reader);
 }
 
-// The picture drawn on a background of width x height (-1: its own size).
-QPixmap Drawn(const QImage& image, int width, int height, const QColor& background, bool fit) {
+// A picture is decoded at the size it is drawn, so that a large photo (tens
+// of megapixels) stays within Qt's image allocation limit; a smaller one is
+// decoded as it is. *source: the picture's own size (invalid when unknown).
+QImage ReadAtSize(QImageReader& reader, const QSize& drawn, QSize* source) {
+  reader.setAutoTransform(false);
+  *source = reader.size();
+  const QSize target = drawn.expandedTo(QSize(1, 1));
+  if (source->isValid() && drawn.isValid() &&
+      (target.width() < source->width() || target.height() < source->height()))
+    reader.setScaledSize(target);
+  return reader.read();
+}
+
+// The picture file for a width x height control, stretched or fitted.
+QImage ReadForControl(const QString& path, int width, int height, bool fit, QSize* source) {
+  QImageReader reader(path);
+  QSize drawn(width, height);
+  if (fit && width > 0 && height > 0) {
+    const QSize own = reader.size();
+    drawn = own.isValid() && !own.isEmpty() ? FitRect(own, drawn).size() : QSize();
+  }
+  return ReadAtSize(reader, width > 0 && height > 0 ? drawn : QSize(), source);
+}
+
+// The picture drawn on a background of width x height (-1: its own size). A
+// fitted picture's place comes from its own size (source) when it was
+// decoded smaller.
+QPixmap Drawn(const QImage& image, const QSize& source, int width, int height, const QColor& background, bool fit) {
   if (width == -1 || height == -1) {
     width = image.width();
     height = image.height();
@@ -40,16 +69,18 @@ QPixmap Drawn(const QImage& image, int width, int height, const QColor& backgrou
   {
     QPainter p(&canvas);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(fit ? FitRect(image.size(), canvas.size()) : canvas.rect(), image);
+    const QSize own = source.isValid() && !source.isEmpty() ? source : image.size();
+    p.drawImage(fit ? FitRect(own, canvas.size()) : canvas.rect(), image);
   }
   return QPixmap::fromImage(canvas);
 }
 
 bool DrawnIfPicture(const QString& path, ImageBox& control, bool fit) {
   if (!QFileInfo(path).isFile()) return false;
-  const QImage image = ReadImage(path);
+  QSize source;
+  const QImage image = ReadForControl(path, control.width(), control.height(), fit, &source);
   if (image.isNull()) return false;
-  control.setPicture(Drawn(image, control.width(), control.height(), Qt::white, fit));
+  control.setPicture(Drawn(image, source, control.width(), control.height(), Qt::white, fit));
   return true;
 }
 
@@ -90,9 +121,10 @@ QRect FitRect(const QSize& picture, const QSize& box) {
 }
 
 QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit) {
-  const QImage image = ReadImage(path);
+  QSize source;
+  const QImage image = ReadForControl(path, width, height, fit, &source);
   if (image.isNull()) Raise(eno::GdipLoad, QStringLiteral("Error loading picture ") + path);
-  return Drawn(image, width, height, background, fit);
+  return Drawn(image, source, width, height, background, fit);
 }
 
 void LoadImageStretch(const QString& path, ImageBox& control) {
@@ -113,7 +145,11 @@ bool IsPicture(const QByteArray& bytes) {
   buffer.setData(bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer);
-  return !Read(reader).isNull();
+  // Checked as it will be drawn: never larger than the screen.
+  const QSize own = reader.size();
+  const QSize drawn = own.isValid() && !own.isEmpty() ? own.scaled(kLargestShown, Qt::KeepAspectRatio) : QSize();
+  QSize source;
+  return !ReadAtSize(reader, drawn, &source).isNull();
 }
 
 void DimBackground(PictureBox& box, QRgb colour, int x, int y) {

@@ -26,8 +26,10 @@ QPixmap LoadPicture(const QString& path);
 QImage LoadPictureImage(const QString& path);
 
 // The file drawn on a background of width x height (-1: the picture's own
-// size), stretched or, with fit, aspect-fitted and centred. A file that
-// cannot be decoded raises 999 "Error loading picture " + path.
+// size), stretched or, with fit, aspect-fitted and centred. A picture larger
+// than that is decoded at the size it is drawn, so a large photo stays within
+// Qt's image allocation limit. A file that cannot be decoded raises 999
+// "Error loading picture " + path.
 QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit);
 
 // Where an aspect-fitted picture lies in a box: drawn width and height first,
@@ -46,7 +48,8 @@ bool LoadImageStretchIfPicture(const QString& path, ImageBox& control);
 bool LoadImageFitIfPicture(const QString& path, ImageBox& control);
 
 // The bytes decode as a picture (GIF, PNG, JPEG, BMP) with the reader that
-// draws the pictures; an empty text or a web page does not.
+// draws the pictures, at most at the size of the larger screen layout (as
+// they can be drawn); an empty text or a web page does not.
 bool IsPicture(const QByteArray& bytes);
 
 // Fills the box with a darkened copy of what our own window shows beneath

@@ -648,10 +648,7 @@ bool MainWindow::Init_Form(bool bFull) {
       const QPixmap pic = Skin(f.file);
       switch (f.target) {
         case SkinTarget::Background: setBackgroundPicture(pic.toImage()); break;
-        case SkinTarget::StoreName2:
-          ssp상호2->setPicture(pic);
-          ssp상호2->setContentsMargins(0, kNameCard.greeting, 0, kNameCard.below);
-          break;
+        case SkinTarget::StoreName2: ssp상호2->setPicture(pic); break;
         case SkinTarget::Guidance: ssp안내멘트->setPicture(pic); break;
         case SkinTarget::PicLogo: picLogo->setPicture(pic); break;
         case SkinTarget::OrderPanel: picFrameMenu->setPicture(pic); break;

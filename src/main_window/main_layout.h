@@ -100,14 +100,6 @@ struct MainLooks {
 };
 const MainLooks& Looks();
 
-// The skin set's store-name card (ssp상호2): a greeting in a band at its
-// top, and the card's end above the panel's lower edge, where the guidance
-// panel meets it. The name is drawn between the two.
-struct NameCardBands {
-  int greeting, below;
-};
-inline constexpr NameCardBands kNameCard{40, 14};
-
 // Number of keypad keys and counter buttons.
 inline constexpr int kKeyCount = 15;
 inline constexpr int kCounterButtonCount = 15;

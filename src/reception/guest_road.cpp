@@ -32,6 +32,11 @@ const QString kRegistrationLog = QStringLiteral("_WinHttp");
 const QString kCompleted = QStringLiteral("접수 완료");
 const QString kPending = QStringLiteral("접수 중");
 const QString kFailed = QStringLiteral("접수 실패");
+const QString kNotReceived = QStringLiteral("접수가 되지 않았습니다. 다시 시도해주세요.");
+// The request left and no answer came: the store may have registered the
+// guest, so neither the title nor the box says that it did not.
+const QString kUnconfirmed = QStringLiteral("접수 확인 실패");
+const QString kUnconfirmedBox = QStringLiteral("접수가 확인되지 않았습니다. 다시 시도해주세요.");
 const QColor kFailedColour(0xFF, 0x00, 0x00);
 const QString kRoadName = QStringLiteral("GuestRoad");
 
@@ -396,11 +401,12 @@ void GuestRoad::BTN3_Click(int index) {
     return;
   }
   // Not registered: the guest is told before counting again.
+  const bool unconfirmed = unconfirmed_;
   s(17, [&] {
-    w_.lblWaitTitle->setCaption(kFailed);
+    w_.lblWaitTitle->setCaption(unconfirmed ? kUnconfirmed : kFailed);
     w_.lblWaitTitle->setForeColor(kFailedColour);
   });
-  s(18, [&] { MessageBoxes().Warning(QStringLiteral("접수가 되지 않았습니다. 다시 시도해주세요."), &w_); });
+  s(18, [&] { MessageBoxes().Warning(unconfirmed ? kUnconfirmedBox : kNotReceived, &w_); });
   if (!alive) return;
   s(13, [&] { w_.picFrame[3]->hide(); });
   showMessage();
@@ -444,6 +450,7 @@ bool GuestRoad::Save_Input() {
   QString personCount, phone, order, address, reply;
   bool sameTable = false;
   std::optional<FormBody> body;
+  unconfirmed_ = false;
   s(1, [&] {
     PartyCounts counts;
     for (size_t k = 0; k < counts.size(); ++k) counts[k] = w_.CMD3[3 * k + 2]->caption();
@@ -459,7 +466,10 @@ bool GuestRoad::Save_Input() {
   s(6, [&] { WriteLog(RequestLogLine(QStringLiteral("QuandrelP() ... "), address, body.value()), kRegistrationLog); });
   // Sent once: a store that got it and answered late may have registered
   // the guest, and a second copy would find the number already taken.
-  s(7, [&] { reply = GetWinHttp(address, body.value(), true, Resend::OnlyUnsent); });
+  s(7, [&] {
+    reply = GetWinHttp(address, body.value(), true, Resend::OnlyUnsent);
+    unconfirmed_ = RegistrationUnconfirmed(LastHttpOutcome());
+  });
   s(8, [&] { WriteLog(QStringLiteral("QuandrelP() ... ResponseStr:\r\n") + reply, kRegistrationLog); });
   RegistrationVerdict verdict = RegistrationVerdict::Refused;
   s(9, [&] { verdict = ReadRegistrationVerdict(reply); });

@@ -71,6 +71,8 @@ class GuestRoad : public QObject {
 
   MainWindow& w_;
   PrintWait printWait_;
+  // The last registration's request left but no reply came back.
+  bool unconfirmed_ = false;
 };
 
 // Attaches the guest's road to a window under construction (a MainWindow

@@ -75,6 +75,10 @@ RegistrationVerdict ReadRegistrationVerdict(QStringView reply) {
   return RegistrationVerdict::Refused;
 }
 
+bool RegistrationUnconfirmed(const HttpOutcome& outcome) {
+  return IsTransportFailure(outcome) && outcome.requestLeft;
+}
+
 bool GuestScreensFree(int currentScreen) { return currentScreen != 2 && currentScreen != 3; }
 
 RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, bool withinHours, bool closedVisible,

@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <optional>
 
+#include "common/http.h"
 #include "common/reply.h"
 #include "reception/reception_logic.h"
 
@@ -49,6 +50,10 @@ enum class RegistrationVerdict { Registered, AlreadyRegistered, Refused };
 // "성공" anywhere wins over "이미"; anything else (the empty reply of a
 // transport failure included) is refused.
 RegistrationVerdict ReadRegistrationVerdict(QStringView reply);
+// Whether a registration without a reply may still be on the store: its
+// request reached an open connection and then the transport failed (a
+// time-out or a reset after sending).
+bool RegistrationUnconfirmed(const HttpOutcome& outcome);
 
 // What the 15-second refresh does to the closed and notice screens.
 struct RefreshGate {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "common/ini.h"
 #include "common/util_lib.h"
@@ -10,6 +13,13 @@
 #include "gif_writer.h"
 #include "main_window_fixture.h"
 #include "support/large_photo.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+}
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+QT_END_NAMESPACE
 
 namespace kiosk::test {
 namespace {
@@ -482,34 +492,102 @@ TEST_P(StartScreenLooks, StaffCornerShowsNothingOfItsOwn) {
   }
 }
 
-// The store-name card greets at its top; the name stands below the greeting.
-TEST_P(StartScreenLooks, StoreNameStaysClearOfTheCardsGreeting) {
-  G.m_UseLogo = true;
-  MainWindow& m = Make();
-  ASSERT_TRUE(m.Init_Form(false));
-  Panel3D* card = m.ssp상호2;
-  ASSERT_EQ(card->caption(), G.m_StoreName);
-  const QImage named = card->grab().toImage();
-  card->setCaption(QString());
-  const QImage bare = card->grab().toImage();
-  const QColor white(Qt::white);
-  const int margin = 30;  // clear of the card's rounded corners
-  int greetingBottom = -1, nameTop = -1, nameBottom = -1;
-  for (int y = 0; y < bare.height(); ++y) {
-    const bool inCard = QColor(bare.pixel(margin, y)) == white;
-    for (int x = margin; x < bare.width() - margin; ++x) {
-      if (inCard && QColor(bare.pixel(x, y)) != white) greetingBottom = y;
-      if (named.pixel(x, y) != bare.pixel(x, y)) {
-        if (nameTop < 0) nameTop = y;
-        nameBottom = y;
-      }
+// What a caption adds to the window: the pixels where a grab with it differs
+// from one without, inside rect.
+struct Ink {
+  int pixels = 0;
+  QRect box;
+  int offCard = 0;  // drawn where the bare picture is not the card's white
+};
+Ink InkOf(const QImage& named, const QImage& bare, const QRect& rect) {
+  Ink ink;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (named.pixel(x, y) == bare.pixel(x, y)) continue;
+      ++ink.pixels;
+      ink.box |= QRect(x, y, 1, 1);
+      ink.offCard += QColor(bare.pixel(x, y)) != QColor(Qt::white);
     }
   }
-  ASSERT_GE(greetingBottom, 0) << "the skin's greeting";
-  ASSERT_GE(nameTop, 0) << "the name";
-  EXPECT_GT(nameTop, greetingBottom);
-  // Within the card.
-  EXPECT_EQ(QColor(bare.pixel(margin, nameBottom)), white);
+  return ink;
+}
+
+// The caption of card drawn by a panel of its font and width with room to
+// spare and nothing under it: the whole name, as the layout tables place it
+// when the panel has height.
+Ink WholeName(const Panel3D& card, int height) {
+  Panel3D free;
+  free.setBevel(Panel3D::Bevel::None);
+  free.setBackColor(Qt::white);
+  free.setFont(card.font());
+  free.setAlignment(card.alignment());
+  free.resize(card.width(), height);
+  const QImage bare = free.grab().toImage();
+  free.setCaption(card.caption());
+  return InkOf(free.grab().toImage(), bare, free.rect());
+}
+
+// The store-name card shows the whole name, on one line or on two, on the
+// card's white and clear of its greeting, as the guest sees the window (the
+// guidance panel lies over the card's lower edge).
+TEST_P(StartScreenLooks, TheWholeStoreNameStandsOnTheCard) {
+  G.m_UseLogo = true;
+  for (const char* name : {"한밭 손칼국수", "행복한 한우마을 본점 손칼국수"}) {
+    SCOPED_TRACE(name);
+    G.m_StoreName = QString::fromUtf8(name);
+    MainWindow& m = Make();
+    ASSERT_TRUE(m.Init_Form(false));
+    Panel3D* card = m.ssp상호2;
+    ASSERT_EQ(card->caption(), G.m_StoreName);
+    const QRect at(card->mapTo(&m, QPoint(0, 0)), card->size());
+    const QImage named = m.grab().toImage();
+    card->setCaption(QString());
+    const QImage bare = m.grab().toImage();
+    card->setCaption(G.m_StoreName);
+    const Ink shown = InkOf(named, bare, at);
+    const Ink whole = WholeName(*card, 400);
+    const int lines = G.m_StoreName.size() > 10 ? 2 : 1;
+    const int lineHeight = QFontMetrics(card->font()).lineSpacing();
+    ASSERT_GT(whole.box.height(), (lines - 1) * lineHeight + lineHeight / 2) << "the name takes " << lines << " lines";
+    ASSERT_LT(whole.box.height(), lines * lineHeight + lineHeight / 2);
+    // Nothing cut off or covered.
+    EXPECT_NEAR(shown.pixels, whole.pixels, whole.pixels / 50);
+    EXPECT_EQ(shown.box.size(), whole.box.size());
+    // On the card's white: neither over the greeting nor off the card.
+    EXPECT_EQ(shown.offCard, 0);
+  }
+}
+
+// A store's own card pictures (in its skin folder) get the name where the
+// layout tables put it: centred in the whole panel, as over no picture.
+TEST_P(StartScreenLooks, AStoresOwnCardPictureHasTheNameWhereTheLayoutPutsIt) {
+  QTemporaryDir skins;
+  for (const QString& f : QDir(SkinFolder()).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(QDir(SkinFolder()).filePath(f), skins.filePath(f)));
+  G.m_SkinPath = skins.path();
+  const Geo& panel = GetParam() == 1 ? Layout1080x960().ssp상호2 : Layout1024x768().ssp상호2;
+  QImage own(int(panel.width), int(panel.height), QImage::Format_RGB32);
+  own.fill(Qt::white);
+  QString error;
+  for (const char* file : {"0101b1.gif", "0101c1.gif"})
+    ASSERT_TRUE(skin::WriteGif(own, skins.filePath(QString::fromLatin1(file)), &error)) << error.toStdString();
+  G.m_UseLogo = true;
+  for (const char* name : {"한밭 손칼국수", "행복한 한우마을 본점 손칼국수"}) {
+    SCOPED_TRACE(name);
+    G.m_StoreName = QString::fromUtf8(name);
+    MainWindow& m = Make();
+    ASSERT_TRUE(m.Init_Form(false));
+    Panel3D* card = m.ssp상호2;
+    ASSERT_EQ(card->picture().size(), own.size());
+    const QImage named = card->grab().toImage();
+    card->setCaption(QString());
+    const QImage bare = card->grab().toImage();
+    card->setCaption(G.m_StoreName);
+    const Ink shown = InkOf(named, bare, card->rect());
+    const Ink placed = WholeName(*card, card->height());
+    EXPECT_EQ(shown.box, placed.box);
+    EXPECT_NEAR(shown.pixels, placed.pixels, placed.pixels / 50);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, StartScreenLooks, testing::Values(0, 1),

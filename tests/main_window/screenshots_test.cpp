@@ -177,6 +177,10 @@ TEST_P(Screens, EveryScreen) {
   ASSERT_TRUE(logo.save(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"))));
   Reset();
   Shot(QStringLiteral("13_start_logo"));
+  // A name on two lines in the information area's card.
+  G.m_StoreName = QStringLiteral("행복한 한우마을 본점 손칼국수");
+  Reset();
+  Shot(QStringLiteral("14_start_logo_long_name"));
 }
 
 // Every font on the window has real Hangul glyphs (Qt draws boxes otherwise

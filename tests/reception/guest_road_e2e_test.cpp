@@ -369,7 +369,7 @@ TEST_F(GuestRoadEndToEnd, ServerDownReturnsToThePartySize) {
 
 // A store that took the registration and then says nothing gets it once;
 // the completion screen waits meanwhile, and the guest is told with a box
-// of the main window.
+// of the main window that the reception could not be confirmed.
 TEST_F(GuestRoadEndToEnd, StalledServerIsGivenUpInBoundedTime) {
   MainWindow& w = StartAndLogIn();
   SetHttpTimeouts({150, 600});
@@ -408,9 +408,10 @@ TEST_F(GuestRoadEndToEnd, StalledServerIsGivenUpInBoundedTime) {
   guest.stop();
   ExpectBackOnThePartySize(this, w, took.elapsed());
   EXPECT_EQ(waiting, S("접수 중"));
-  EXPECT_EQ(told, S("접수가 되지 않았습니다. 다시 시도해주세요."));
+  // It may be on the store: the guest is not told that it did not go through.
+  EXPECT_EQ(told, S("접수가 확인되지 않았습니다. 다시 시도해주세요."));
   EXPECT_EQ(owner, &w);
-  EXPECT_EQ(titleAtBox, S("접수 실패"));
+  EXPECT_EQ(titleAtBox, S("접수 확인 실패"));
   EXPECT_FALSE(messageAtBox);  // no "접수되었습니다." behind the box
   EXPECT_TRUE(Received(0).isEmpty());
   EXPECT_EQ(service_->RequestsFor(kRegister).size(), 1u);

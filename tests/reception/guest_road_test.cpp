@@ -11,6 +11,7 @@
 #include "common/store_pages.h"
 #include "main_window/reset_rules.h"
 #include "road_fixture.h"
+#include "support/raw_peer.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -25,6 +26,7 @@ const QString kSwitches = QString::fromUtf16(페이지::waitloading);
 const QString kHours = QString::fromUtf16(페이지::functioncheck);
 const QString kRegister = QString::fromUtf16(페이지::QuandrelP);
 
+using test::RawPeer;
 using test::RoadTest;
 
 // ---- Start button and keypad
@@ -352,10 +354,10 @@ class SubmitTest : public RoadTest {
     });
     probe.start();
   }
-  void ExpectToldAndBackOnThePartySize() {
+  void ExpectToldAndBackOnThePartySize(const QString& told = S("접수가 되지 않았습니다. 다시 시도해주세요.")) {
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_TRUE(boxes_.boxes[0].warning);
-    EXPECT_EQ(boxes_.boxes[0].text, S("접수가 되지 않았습니다. 다시 시도해주세요."));
+    EXPECT_EQ(boxes_.boxes[0].text, told);
     EXPECT_EQ(w->m_CurrentScreen, 2);
     EXPECT_FALSE(Shown(w->picFrame[3]));
     EXPECT_TRUE(Shown(w->picFrame[2]));
@@ -381,14 +383,15 @@ TEST_F(SubmitTest, CompletionScreenWaitsForTheReply) {
 }
 
 // A store that takes the registration and then says nothing may well have
-// registered the guest: the request is not sent again. The guest is told,
-// and is back on the party-size screen with nothing printed.
+// registered the guest: the request is not sent again. The guest is told
+// that the reception could not be confirmed, and is back on the party-size
+// screen with nothing printed; a second submit then finds the number taken.
 TEST_F(SubmitTest, StalledRegistrationIsSentOnceAndTheGuestIsTold) {
   Make();
   G.m_PrintSlotName[0] = S("접수");
   G.m_PrintSlotPort[0] = S("COM9");
   SetHttpTimeouts({300, 3000});
-  Service().Stall(kRegister, 60000);  // ended by the test's end
+  Service().Stall(kRegister, 1500, 1);  // then it registers the guest
   QTimer probe;
   Pending pending;
   WatchPending(probe, pending);
@@ -396,14 +399,24 @@ TEST_F(SubmitTest, StalledRegistrationIsSentOnceAndTheGuestIsTold) {
   probe.stop();
   EXPECT_EQ(pending.title, S("접수 중"));
   EXPECT_EQ(Service().RequestsFor(kRegister).size(), 1u);
-  ExpectToldAndBackOnThePartySize();
+  ExpectToldAndBackOnThePartySize(S("접수가 확인되지 않았습니다. 다시 시도해주세요."));
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 확인 실패"));
   const QString transport = LogText(S("_WinHttp"));
   EXPECT_EQ(transport.count(S("GetWinHttp ... <실패2>")), 1);
   EXPECT_EQ(transport.count(S("GetWinHttp ... 재시도")), 0);
-  // The guest can count again and submit once more.
-  Service().ClearFaults();
+  // The guest can count again and submit once more: the store has the number.
+  for (int waited = 0; Service().Registrations().empty() && waited < 5000; waited += 20) QTest::qWait(20);
+  ASSERT_EQ(Service().Registrations().size(), 1u);
   Tap(w->CMD3[13]);
   EXPECT_TRUE(w->BTN3[1]->isEnabled());
+  Tap(w->BTN3[0]);
+  EXPECT_EQ(Service().RequestsFor(kRegister).size(), 2u);
+  EXPECT_EQ(Service().Registrations().size(), 1u);
+  EXPECT_EQ(w->m_CurrentScreen, 3);
+  EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 실패"));
+  EXPECT_EQ(w->lblWaitSCM->caption(), S("이미 신청된 번호입니다."));
+  EXPECT_EQ(boxes_.boxes.size(), 1u);  // no second box
+  EXPECT_TRUE(LogText(S("_PRN")).isEmpty());
 }
 
 // A store that cannot be reached never got the request: it is sent again,
@@ -418,6 +431,64 @@ TEST_F(SubmitTest, RefusedConnectionIsTriedThreeTimesAndTheGuestIsTold) {
   EXPECT_EQ(transport.count(S("GetWinHttp ... <실패2>")), 3);
   EXPECT_EQ(transport.count(S("GetWinHttp ... 재시도")), 2);
   EXPECT_TRUE(transport.contains(S("QuandrelP() ... ResponseStr:\r\n\r\n")));
+}
+
+// What the guest is told when no reply came depends on whether the request
+// left: one that reached an open connection may be on the store, so the
+// kiosk says only that the reception could not be confirmed.
+TEST_F(SubmitTest, NoReplyTellsWhetherTheRegistrationMayHaveArrived) {
+  const QString notReceived = S("접수가 되지 않았습니다. 다시 시도해주세요.");
+  const QString unconfirmed = S("접수가 확인되지 않았습니다. 다시 시도해주세요.");
+  struct Row {
+    const char* what;
+    std::vector<RawPeer::Part> peer;  // empty: a refused connection
+    const char* scheme;
+    size_t attempts;
+    bool mayHaveArrived;
+  };
+  const Row rows[] = {
+      {"accepts, takes the request, never answers", {RawPeer::Silent()}, "http", 1, true},
+      {"closes after the request, no reply", {RawPeer::Reply("")}, "http", 1, true},
+      {"refuses the connection", {}, "http", 3, false},
+      {"silent in the TLS handshake", {RawPeer::Silent()}, "https", 3, false},
+  };
+  const QString store = G.m_BaseURL;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    G.m_BaseURL = store;
+    Make();
+    boxes_.boxes.clear();
+    SetHttpTimeouts({300, 3000});
+    std::unique_ptr<RawPeer> peer;
+    if (!r.peer.empty()) {
+      peer = std::make_unique<RawPeer>(r.peer);
+      ASSERT_TRUE(peer->Start());
+    }
+    const QString base = peer ? peer->Url(S(r.scheme)) : RefusedBaseUrl();
+    Register(S("12345678"), [&] { G.m_BaseURL = base; });
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_TRUE(boxes_.boxes[0].warning);
+    EXPECT_EQ(boxes_.boxes[0].owner, w.get());
+    EXPECT_EQ(boxes_.boxes[0].text, r.mayHaveArrived ? unconfirmed : notReceived);
+    EXPECT_EQ(w->lblWaitTitle->caption(), r.mayHaveArrived ? S("접수 확인 실패") : S("접수 실패"));
+    EXPECT_EQ(w->lblWaitTitle->foreColor(), QColor(0xFF, 0x00, 0x00));
+    EXPECT_EQ(w->m_CurrentScreen, 2);
+    EXPECT_TRUE(Shown(w->picFrame[2]));
+    EXPECT_FALSE(Shown(w->picFrame[3]));
+    EXPECT_EQ(LogText(S("_WinHttp")).count(S("GetWinHttp ... <실패2>")), int(r.attempts));
+    if (peer) {
+      const auto connections = peer->Connections(r.attempts, 5000);
+      ASSERT_EQ(connections.size(), r.attempts);
+      if (r.mayHaveArrived) {
+        EXPECT_TRUE(connections[0].received.contains("&phone=01012345678&"));
+      }
+    }
+    // The next guest starts with the plain title again.
+    w->Init_Form(false);
+    EXPECT_EQ(w->lblWaitTitle->caption(), S("접수 완료"));
+    w.reset();
+    QFile::remove(PathOf(DailyLogName(clock_.now.date(), S("_WinHttp"))));
+  }
 }
 
 TEST_F(SubmitTest, SuccessShowsTheCompletionAndCountsDown) {

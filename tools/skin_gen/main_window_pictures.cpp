@@ -1,9 +1,12 @@
 // The main kiosk window's pictures in both layouts: the 11 button pictures
 // (b003a to b006a for the 1024 x 768 keys) and the screen skins. Sizes come
 // from the window's layout tables, so a picture always fits its control.
+#include <QFontMetrics>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "art.h"
+#include "common/widgets/fonts.h"
 #include "main_window/main_layout.h"
 
 namespace skin {
@@ -124,21 +127,33 @@ void Background(QPainter& p, const MainLayout& l) {
        Qt::AlignLeft | Qt::AlignBottom);
 }
 
-// A white card on the information area's colour, leaving a margin at the
-// edge where the name and guidance panels meet.
-void InfoCard(QPainter& p, int w, int h, bool marginBelow, bool greeting) {
+// A white card on the information area's colour, from top to bottom.
+void InfoCard(QPainter& p, int w, int h, double top, double bottom) {
   p.fillRect(0, 0, w, h, kInfoBack);
-  const double margin = kiosk::kNameCard.below;
-  const QRectF card = marginBelow ? QRectF(2, 2, w - 4, h - margin - 2) : QRectF(2, margin, w - 4, h - margin - 2);
-  Card(p, card, kWhite, 22);
-  // The store-name card greets within its top band; the panel draws the
-  // name below it.
-  if (greeting) {
-    const double band = kiosk::kNameCard.greeting;
-    Text(p, QRectF(card.left(), card.top() + 4, card.width(), band - 14), QStringLiteral("어서 오세요"),
-         Body(20, true), kSoftText);
-    p.fillRect(QRectF(card.center().x() - 30, band - 8, 60, 3), kAccent);
-  }
+  Card(p, QRectF(2, top, w - 4, bottom - top), kWhite, 22);
+}
+
+// The gap between the store-name card and the guidance card below it, at
+// the top of the guidance panel.
+constexpr double kCardGap = 14;
+
+// The guidance card: its text is centred in the panel.
+void GuidanceCard(QPainter& p, int w, int h) { InfoCard(p, w, h, kCardGap, h - 2); }
+
+// The store-name card. The window centres the name in the whole panel, on
+// one line or two, and the guidance panel lies over the panel's lower edge:
+// the card ends above it, and it greets only in the band that a name on
+// two lines leaves free at its top (none in the 1024 x 768 layout).
+void NameCard(QPainter& p, const MainLayout& l) {
+  const int w = int(l.ssp상호2.width), h = int(l.ssp상호2.height);
+  const double shown = l.ssp안내멘트.top - l.ssp상호2.top;  // rows above the guidance panel
+  InfoCard(p, w, h, 2, std::min<double>(h, shown) - 2);
+  const kiosk::LookFont& f = kiosk::Looks().storeName2.font;
+  const QFont name = kiosk::PixelFont(QString::fromUtf16(f.face), f.PixelSize(), f.bold);
+  const double band = (h - 2.0 * QFontMetrics(name).lineSpacing()) / 2;
+  if (band < 22) return;
+  Text(p, QRectF(2, 4, w - 4, band - 9), QStringLiteral("어서 오세요"), Body(16, true), kSoftText);
+  p.fillRect(QRectF(w / 2.0 - 30, band - 5, 60, 2), kAccent);
 }
 
 void PlainFill(QPainter& p, int w, int h, const QColor& c) { p.fillRect(0, 0, w, h, c); }
@@ -304,10 +319,10 @@ void AddMainWindowPictures(Registry& v) {
         [l](QPainter& p) { Background(p, *l); });
     const auto [nw, nh] = size(l->ssp상호2);
     add(isBig ? QStringLiteral("0101c1.gif") : QStringLiteral("0101b1.gif"), nw, nh,
-        [=](QPainter& p) { InfoCard(p, nw, nh, true, true); });
+        [l](QPainter& p) { NameCard(p, *l); });
     const auto [gw, gh] = size(l->ssp안내멘트);
     add(isBig ? QStringLiteral("0101c2.gif") : QStringLiteral("0101b2.gif"), gw, gh,
-        [=](QPainter& p) { InfoCard(p, gw, gh, false, false); });
+        [=](QPainter& p) { GuidanceCard(p, gw, gh); });
     add(isBig ? QStringLiteral("0104z.gif") : QStringLiteral("0104.gif"), int(l->picFrameMenu.width),
         int(l->picFrameMenu.height), [l](QPainter& p) { OrderPanel(p, *l); });
     add(isBig ? QStringLiteral("0105a2.gif") : QStringLiteral("0105a1.gif"), l->window.width, l->window.height,

@@ -172,6 +172,7 @@ class TouchLabel : public TouchControl {
   void setCaption(const QString& caption);
   const QString& caption() const { return caption_; }
   void setForeColor(const QColor& c);
+  QColor foreColor() const { return fore_; }
   void setBackColor(const QColor& c);
   QColor backColor() const { return back_; }
   void setOpaque(bool on);

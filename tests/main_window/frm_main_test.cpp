@@ -515,6 +515,16 @@ Ink InkOf(const QImage& named, const QImage& bare, const QRect& rect) {
 // The caption of card drawn by a panel of its font and width with room to
 // spare and nothing under it: the whole name, as the layout tables place it
 // when the panel has height.
+// What the card's caption adds to `shown` (the card or a window holding it) within rect.
+Ink CaptionInk(QWidget& shown, Panel3D& card, const QRect& rect) {
+  const QString caption = card.caption();
+  const QImage named = shown.grab().toImage();
+  card.setCaption(QString());
+  const QImage bare = shown.grab().toImage();
+  card.setCaption(caption);
+  return InkOf(named, bare, rect);
+}
+
 Ink WholeName(const Panel3D& card, int height) {
   Panel3D free;
   free.setBevel(Panel3D::Bevel::None);
@@ -539,12 +549,7 @@ TEST_P(StartScreenLooks, TheWholeStoreNameStandsOnTheCard) {
     ASSERT_TRUE(m.Init_Form(false));
     Panel3D* card = m.ssp상호2;
     ASSERT_EQ(card->caption(), G.m_StoreName);
-    const QRect at(card->mapTo(&m, QPoint(0, 0)), card->size());
-    const QImage named = m.grab().toImage();
-    card->setCaption(QString());
-    const QImage bare = m.grab().toImage();
-    card->setCaption(G.m_StoreName);
-    const Ink shown = InkOf(named, bare, at);
+    const Ink shown = CaptionInk(m, *card, QRect(card->mapTo(&m, QPoint(0, 0)), card->size()));
     const Ink whole = WholeName(*card, 400);
     const int lines = G.m_StoreName.size() > 10 ? 2 : 1;
     const int lineHeight = QFontMetrics(card->font()).lineSpacing();
@@ -579,11 +584,7 @@ TEST_P(StartScreenLooks, AStoresOwnCardPictureHasTheNameWhereTheLayoutPutsIt) {
     ASSERT_TRUE(m.Init_Form(false));
     Panel3D* card = m.ssp상호2;
     ASSERT_EQ(card->picture().size(), own.size());
-    const QImage named = card->grab().toImage();
-    card->setCaption(QString());
-    const QImage bare = card->grab().toImage();
-    card->setCaption(G.m_StoreName);
-    const Ink shown = InkOf(named, bare, card->rect());
+    const Ink shown = CaptionInk(*card, *card, card->rect());
     const Ink placed = WholeName(*card, card->height());
     EXPECT_EQ(shown.box, placed.box);
     EXPECT_NEAR(shown.pixels, placed.pixels, placed.pixels / 50);

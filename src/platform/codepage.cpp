@@ -67,7 +67,11 @@ QByteArray ToAnsi(const QString& text) {
   return out;
 }
 
-QString FromAnsi(const QByteArray& bytes) {
+namespace {
+
+// Code page 949 bytes as text. A byte that is no character gives U+FFFD, or
+// with strict nothing at all.
+std::optional<QString> DecodeAnsi(const QByteArray& bytes, bool strict) {
   QString out;
   if (bytes.isEmpty()) return out;
   iconv_t cd = Decoder().get();
@@ -85,31 +89,20 @@ QString FromAnsi(const QByteArray& bytes) {
     pos = count - inleft;
     if (r != size_t(-1)) break;
     if (errno == E2BIG) continue;
+    // EILSEQ, or EINVAL: a sequence cut off at the end.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (strict) return std::nullopt;
     out.append(QChar(0xFFFD));
     pos += 1;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   return out;
 }
 
-std::optional<QString> FromAnsiStrict(const QByteArray& bytes) {
-  QString out;
-  if (bytes.isEmpty()) return out;
-  iconv_t cd = Decoder().get();
-  out.reserve(int(bytes.size()));
-  char16_t buffer[512];
-  char* inp = const_cast<char*>(bytes.constData());
-  size_t inleft = size_t(bytes.size());
-  while (inleft > 0) {
-    char* outp = reinterpret_cast<char*>(buffer);
-    size_t outleft = sizeof buffer;
-    const size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-    out.append(reinterpret_cast<const QChar*>(buffer), int((outp - reinterpret_cast<char*>(buffer)) / 2));
-    if (r != size_t(-1)) break;
-    if (errno != E2BIG) return std::nullopt;  // EILSEQ, or EINVAL: cut off at the end
-  }
-  return out;
-}
+}  // namespace
+
+QString FromAnsi(const QByteArray& bytes) { return *DecodeAnsi(bytes, false); }
+
+std::optional<QString> FromAnsiStrict(const QByteArray& bytes) { return DecodeAnsi(bytes, true); }
 
 int AnsiLength(const QString& text) { return int(ToAnsi(text).size()); }
 

@@ -6,12 +6,17 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
+#include "common/ini.h"
 #include "common/log.h"
 #include "common/state.h"
 #include "printing/print_slots.h"
 #include "platform/program_folder.h"
 #include "platform/codepage.h"
+#include "support/other_user.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 
@@ -49,6 +54,55 @@ TEST_F(Log, UnwritableFolderLosesTheRecordSilently) {
   SetProgramFolder(Folder());
   EXPECT_TRUE(LogText().isEmpty());
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// Runs step on a thread of its own: false when it has not returned within
+// ms (the thread is then left where it hangs; the test program ends it).
+bool ReturnsWithin(int ms, std::function<void()> step) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> returned = done->get_future();
+  std::thread([done, step = std::move(step)] {
+    step();
+    done->set_value();
+  }).detach();
+  return returned.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+// A FIFO in place of the day's log or of the configuration file never holds
+// the kiosk: opening one to read waits for a writer, to write for a reader.
+// It is no file to the kiosk, and it stays as it is.
+TEST_F(Log, AFifoInPlaceOfALogOrTheConfigurationHoldsNothing) {
+  struct Row {
+    const char* what;
+    QString file;
+    mode_t mode;
+    std::function<void()> use;
+  };
+  const Row rows[] = {
+      // A log the kiosk may write but not read is written write-only.
+      {"the day's log", DailyLogName(QDate(2024, 3, 5), QStringLiteral("_WinHttp")), 0200,
+       [] {
+         for (int i = 0; i < 200; ++i) WriteLog(QString(1000, u'x'), QStringLiteral("_WinHttp"));
+       }},
+      {"the configuration file", QStringLiteral("Dovrane.cfg"), 0600,
+       [] {
+         EXPECT_EQ(ReadSetting(QStringLiteral("a")), QString());
+         WriteSetting(QStringLiteral("a"), QStringLiteral("1"));
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const QByteArray fifo = QFile::encodeName(PathOf(r.file));
+    ASSERT_EQ(::mkfifo(fifo.constData(), r.mode), 0);
+    ASSERT_EQ(::chmod(fifo.constData(), r.mode), 0);
+    EXPECT_TRUE(ReturnsWithin(5000, [&r] {
+      const test::FileModesBind bind;  // as a user who is not root
+      r.use();
+    })) << "the kiosk waits on the FIFO";
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+  }
+  EXPECT_TRUE(LogText().contains(QStringLiteral("e)lib_INI->WriteIni"))) << "the refused write is logged";
 }
 
 // A record that the disk has room for only in part is lost whole: the file

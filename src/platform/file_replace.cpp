@@ -9,14 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
-#include <ctime>
 
 namespace kiosk {
 namespace {
 
 constexpr char kMarker[] = ".kiosk-tmp";
-constexpr time_t kOldNameAge = 60;  // seconds: no write of an earlier build lasts that long
 
 QByteArray NewTemporaryName(const QByteArray& target) {
   return target + '.' + QByteArray::number(qint64(::getpid())) + '-' +
@@ -24,10 +23,11 @@ QByteArray NewTemporaryName(const QByteArray& target) {
 }
 
 // The writer's pid in a name made from TemporaryName (the part after
-// "<target>."), or 0 when it is not one.
+// "<target>."), or 0 when it is not one. \z: "$" would also match before a
+// final line feed.
 pid_t WriterOf(const QString& rest) {
   static const QRegularExpression ours(QStringLiteral(
-      R"(^([1-9][0-9]{0,9})-[0-9a-z]{1,7}\.kiosk-tmp(?:\.lock|\.[A-Za-z0-9]{6}|\.[1-9][0-9]{0,9}-[0-9a-z]{1,7}\.kiosk-tmp)?$)"));
+      R"(^([1-9][0-9]{0,9})-[0-9a-z]{1,7}\.kiosk-tmp(?:\.lock|\.[A-Za-z0-9]{6}|\.[1-9][0-9]{0,9}-[0-9a-z]{1,7}\.kiosk-tmp)?\z)"));
   const QRegularExpressionMatch m = ours.match(rest);
   if (!m.hasMatch()) return 0;
   bool ok = false;
@@ -98,29 +98,19 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned m
 
 QString TemporaryName(const QString& target) { return QFile::decodeName(NewTemporaryName(QFile::encodeName(target))); }
 
-const QRegularExpression& OldTemporaryNames() {
-  static const QRegularExpression old(QStringLiteral(R"(^(?=[0-9a-z]*[0-9])(?:1[0-9a-z]{6}|[0-9a-z]{6})$)"));
-  return old;
-}
-
-void RemoveStaleTemporaries(const QString& target, const QRegularExpression& oldNames) {
+void RemoveStaleTemporaries(const QString& target) {
   const QFileInfo info(target);
   const QByteArray folder = QFile::encodeName(info.absolutePath());
   const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
   DIR* dir = ::opendir(folder.constData());
   if (!dir) return;
-  const time_t now = ::time(nullptr);
   while (const dirent* e = ::readdir(dir)) {
     const QByteArray name(e->d_name);
     if (name.size() <= prefix.size() || !name.startsWith(prefix)) continue;
-    const QString rest = QString::fromLatin1(name.mid(prefix.size()));
-    const pid_t writer = WriterOf(rest);
-    const bool old = writer == 0 && oldNames.match(rest).hasMatch();
-    if (writer == 0 && !old) continue;
-    if (writer != 0 && LiveWriter(writer)) continue;
+    const pid_t writer = WriterOf(QString::fromLatin1(name.mid(prefix.size())));
+    if (writer == 0 || LiveWriter(writer)) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (old && now - st.st_mtime <= kOldNameAge) continue;
     ::unlinkat(::dirfd(dir), name.constData(), 0);
   }
   ::closedir(dir);

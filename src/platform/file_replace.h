@@ -1,6 +1,5 @@
 #pragma once
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QString>
 
 namespace kiosk {
@@ -21,18 +20,12 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned m
 // name count as part of it.
 QString TemporaryName(const QString& target);
 
-// Names of temporary files of earlier builds, without a pid, as the part after
-// "<target>.": a random 32-bit number in base 36 (6 or 7 characters, at least
-// one digit; shorter or all-letter names such as "bak" or "backup" are left
-// alone).
-const QRegularExpression& OldTemporaryNames();
-
-// Removes the temporary files beside target that no live writer can be using:
-// names of TemporaryName whose pid is not running, or is ours (the kiosk
-// writes from one thread, so a file of ours found before a write of target
-// is left from an earlier failed one); and names that oldNames matches (the
-// part after "<target>.") once they are more than a minute old. Only regular
-// files go; failures are ignored.
-void RemoveStaleTemporaries(const QString& target, const QRegularExpression& oldNames = OldTemporaryNames());
+// Removes the temporary files beside target that no live writer can be
+// using: names of TemporaryName, matched to the end of the name, whose pid
+// is not running or is ours (the kiosk writes from one thread, so a file of
+// ours found before a write of target is left from an earlier failed one).
+// Only regular files go; anything else beside the target (an operator's
+// backup copy, a link, a FIFO) stays. Failures are ignored.
+void RemoveStaleTemporaries(const QString& target);
 
 }  // namespace kiosk

@@ -84,10 +84,8 @@ QString ProtectionKeyFile() { return QDir(UserConfigFolder()).filePath(QStringLi
 
 std::optional<QString> ProtectForUser(const QString& text) {
   if (!SodiumReady()) return std::nullopt;
-  // Left by a key creation that was killed; earlier builds named them with
-  // mkostemp's six letters and digits.
-  static const QRegularExpression oldNames(QStringLiteral("^(?=[A-Za-z]*[0-9])[A-Za-z0-9]{6}$"));
-  RemoveStaleTemporaries(ProtectionKeyFile(), oldNames);
+  // Left by a key creation that was killed.
+  RemoveStaleTemporaries(ProtectionKeyFile());
   KeyHolder k;
   if (!ReadKey(k.key) && !(CreateKey() && ReadKey(k.key))) return std::nullopt;
 

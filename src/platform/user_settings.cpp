@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
@@ -27,15 +26,6 @@ QString ValueOf(const QSettings& s, const QString& name) {
   // A value with commas in it could come back as a list from a hand-edited file.
   if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(u',');
   return v.toString();
-}
-
-// Copies of the settings file left by earlier builds: "settings.ini." and a
-// random 64-bit number in base 36, with its ".check" copy, the lock and
-// temporary files made beside them.
-const QRegularExpression& OldCopyNames() {
-  static const QRegularExpression old(QStringLiteral(
-      R"(^(?=[0-9a-z]*[0-9])[0-9a-z]{11,13}(?:\.check)?(?:\.lock|\.[A-Za-z0-9]{6}|\.[0-9a-z]{1,7})?$)"));
-  return old;
 }
 
 // Every key of the written file reads back as the writer holds it. What is
@@ -62,7 +52,7 @@ bool ReadsBackAs(const QSettings& written, const QString& path, const QString& f
 int WriteCopy(const QString& section, const QString& key, const QString& value) {
   if (int err = 0; !EnsureUserConfigFolder(&err)) return err ? err : EIO;
   const QString file = UserSettingsFile();
-  RemoveStaleTemporaries(file, OldCopyNames());
+  RemoveStaleTemporaries(file);
   QByteArray current;
   if (QFile f(file); f.open(QIODevice::ReadOnly)) current = f.readAll();
   const QString copy = TemporaryName(file);  // also a name QSettings has not cached

@@ -1,10 +1,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "common/files.h"
@@ -96,15 +98,16 @@ class TemporaryFilesTest : public test::KioskTest {
   }
   // The folder's entries in name order, joined by blanks.
   static std::string Names(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(u' ').toStdString();
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(u' ').toStdString();
   }
 };
 
 // Left-overs of killed writes beside the configuration file and beside a
 // menu picture: a write of that file removes its own stale temporary files
-// (a writer that is gone, our own from an earlier attempt, the old naming
-// after a minute) and nothing else: not a live writer's, not a fresh one of
-// the old naming, not a file that merely looks alike.
+// (a writer that is gone, our own from an earlier attempt) and nothing else:
+// not a live writer's, not an operator's backup copy however it is named,
+// not a link, FIFO or folder of the kiosk's naming, not a name that only
+// starts like one.
 TEST_F(TemporaryFilesTest, AWriteRemovesOnlyItsOwnStaleTemporaryFiles) {
   const QString dead = QString::number(test::DeadPid());
   const QString live = QString::number(::getppid());
@@ -114,11 +117,15 @@ TEST_F(TemporaryFilesTest, AWriteRemovesOnlyItsOwnStaleTemporaryFiles) {
     std::function<void(const QString&)> write;
     QStringList lookAlikes;  // files of the same folder that are no temporary files of it
   };
+  // Copies an operator keeps, and names earlier builds gave their temporary files.
+  const QStringList backups{QStringLiteral("241215"),      QStringLiteral("bak001"),  QStringLiteral("old123"),
+                            QStringLiteral("copy01"),      QStringLiteral("1backup"), QStringLiteral("20241216bak"),
+                            QStringLiteral("202412161230"), QStringLiteral("2024v1"), QStringLiteral("1a2b3c4"),
+                            QStringLiteral("k3j2h1"),      QStringLiteral("bak"),     QStringLiteral("1")};
   const std::vector<Target> targets{
       {Folder(), QStringLiteral("Dovrane.cfg"),
        [](const QString& file) { WriteIni(QStringLiteral("Set"), QStringLiteral("a"), QStringLiteral("1"), file); },
-       {QStringLiteral("Dovrane.cfg.bak"), QStringLiteral("Dovrane.cfg.backup"), QStringLiteral("Dovrane.cfg.1"),
-        QStringLiteral("Dovrane.cfg2.") + dead + QStringLiteral("-k3j2.kiosk-tmp")}},
+       {QStringLiteral("Dovrane.cfg2.") + dead + QStringLiteral("-k3j2.kiosk-tmp")}},
       {PathOf(QStringLiteral("menu_img")), QStringLiteral("12.png"),
        [](const QString& file) { ASSERT_EQ(ReplaceFileContents(file, "picture"), 0); },
        // Pictures of the menu codes "123", "12.png" and "12.png.k3j2h1": all end in ".png".
@@ -134,21 +141,51 @@ TEST_F(TemporaryFilesTest, AWriteRemovesOnlyItsOwnStaleTemporaryFiles) {
     const QString stem = t.name + u'.';
     const QStringList stale{stem + dead + QStringLiteral("-1h3k2j.kiosk-tmp"),
                             stem + ours + QStringLiteral("-zz91.kiosk-tmp"),
-                            stem + QStringLiteral("1a2b3c4"), stem + QStringLiteral("k3j2h1")};
-    const QStringList kept{stem + live + QStringLiteral("-abc1.kiosk-tmp"), stem + QStringLiteral("1a2b3c5")};
-    for (const QString& n : stale) Plant(dir.filePath(n), n.contains(u'-') ? 0 : 120);
-    Plant(dir.filePath(kept[0]));
-    Plant(dir.filePath(kept[1]));  // the old naming, written a moment ago
-    for (const QString& n : t.lookAlikes) Plant(dir.filePath(n), 3600);
-    ASSERT_TRUE(dir.mkdir(stem + dead + QStringLiteral("-dir1.kiosk-tmp")));  // no file: not ours to remove
+                            stem + dead + QStringLiteral("-1h3k2j.kiosk-tmp.lock")};
+    QStringList kept{stem + live + QStringLiteral("-abc1.kiosk-tmp"),
+                     stem + dead + QStringLiteral("-nl01.kiosk-tmp\n")};  // not the name with its line feed cut
+    for (const QString& b : backups) kept << stem + b;
+    for (const QString& n : stale) Plant(dir.filePath(n));
+    for (const QString& n : kept + t.lookAlikes) Plant(dir.filePath(n), 3600);
+    // Not regular files: not ours to remove.
+    const QString folder = stem + dead + QStringLiteral("-dir1.kiosk-tmp");
+    const QString link = stem + dead + QStringLiteral("-ln01.kiosk-tmp");
+    const QString fifo = stem + dead + QStringLiteral("-ff01.kiosk-tmp");
+    ASSERT_TRUE(dir.mkdir(folder));
+    ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("elsewhere")), dir.filePath(link)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(fifo)).constData(), 0600), 0);
 
     t.write(file);
 
     QStringList expected = kept + t.lookAlikes;
-    expected << t.name << stem + dead + QStringLiteral("-dir1.kiosk-tmp");
+    expected << t.name << folder << link << fifo;
     expected.sort();
     EXPECT_EQ(Names(t.folder), expected.join(u' ').toStdString());
   }
+}
+
+// Through a linked configuration file the file it names is written: its own
+// stale temporary files go, the backups beside it stay.
+TEST_F(TemporaryFilesTest, ALinkedFileKeepsTheBackupsBesideItsTarget) {
+  const QString shared = PathOf(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  const QDir dir(shared);
+  Plant(dir.filePath(QStringLiteral("kiosk.cfg")));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("kiosk.cfg")), ConfigFile()));
+  const QString stale = QStringLiteral("kiosk.cfg.") + QString::number(test::DeadPid()) + QStringLiteral("-q1.kiosk-tmp");
+  const QStringList backups{QStringLiteral("kiosk.cfg.241215"), QStringLiteral("kiosk.cfg.bak001"),
+                            QStringLiteral("kiosk.cfg.1a2b3c4")};
+  Plant(dir.filePath(stale));
+  for (const QString& b : backups) Plant(dir.filePath(b), 3600);
+
+  WriteSetting(QStringLiteral("a"), QStringLiteral("1"));
+
+  EXPECT_EQ(ReadSetting(QStringLiteral("a")), QStringLiteral("1"));
+  EXPECT_TRUE(QFileInfo(ConfigFile()).isSymLink());
+  QStringList expected = backups;
+  expected << QStringLiteral("kiosk.cfg");
+  expected.sort();
+  EXPECT_EQ(Names(shared), expected.join(u' ').toStdString());
 }
 
 // Writers killed at random moments (kill -9) leave temporary files and

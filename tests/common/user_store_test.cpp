@@ -146,10 +146,10 @@ TEST_F(UserStoreTest, ARecordIsSavedOverADamagedFileKeepingWhatCanBeRead) {
             (QStringList{QStringLiteral("protect.key"), QStringLiteral("settings.ini")}));
 }
 
-// Left-overs of killed writes of the settings file, of this build and of the
-// earlier one, go at the next write; a live writer's copy (a kiosk of
-// another program folder shares the file), a fresh copy of the old naming
-// and files that only look alike stay.
+// Left-overs of killed writes of the settings file go at the next write; a
+// live writer's copy (a kiosk of another program folder shares the file),
+// backup copies, whatever earlier builds left and files that only look
+// alike stay.
 TEST_F(UserStoreTest, AWriteRemovesStaleCopiesOfTheSettingsFileOnly) {
   ASSERT_TRUE(EnsureUserConfigFolder());
   const QDir dir(UserConfigFolder());
@@ -169,19 +169,20 @@ TEST_F(UserStoreTest, AWriteRemovesStaleCopiesOfTheSettingsFileOnly) {
   const QStringList stale{copy, copy + QStringLiteral(".lock"), copy + QStringLiteral(".Ab3dEf"),
                           copy + QStringLiteral(".") + dead + QStringLiteral("-9k.kiosk-tmp"),
                           QStringLiteral("settings.ini.") + ours + QStringLiteral("-zz91.kiosk-tmp"),
-                          QStringLiteral("settings.ini.35z4xf7hehhwn"), QStringLiteral("settings.ini.35z4xf7hehhwn.ejuo5"),
-                          QStringLiteral("settings.ini.10lsltbvqjbd6.check"),
-                          QStringLiteral("settings.ini.10lsltbvqjbd6.check.17jsxzj"),
-                          QStringLiteral("settings.ini.12zf5jhzhz41l.lock"),
                           // and of the protection key's creation
-                          QStringLiteral("protect.key.") + dead + QStringLiteral("-2b.kiosk-tmp"),
-                          QStringLiteral("protect.key.a1B2c3")};
+                          QStringLiteral("protect.key.") + dead + QStringLiteral("-2b.kiosk-tmp")};
   const QString liveCopy = QStringLiteral("settings.ini.") + live + QStringLiteral("-abc1.kiosk-tmp");
+  // A live writer's copy, an operator's backups, names earlier builds gave
+  // their copies, files that only look alike.
   const QStringList kept{liveCopy, liveCopy + QStringLiteral(".lock"), QStringLiteral("settings.ini.1esw9t6ri5os0"),
                          QStringLiteral("settings.ini.bak"), QStringLiteral("settings.ini.backup2024"),
+                         QStringLiteral("settings.ini.20241216bak"), QStringLiteral("settings.ini.202412161230"),
+                         QStringLiteral("settings.ini.35z4xf7hehhwn"), QStringLiteral("settings.ini.10lsltbvqjbd6.check"),
+                         QStringLiteral("settings.ini.12zf5jhzhz41l.lock"), QStringLiteral("protect.key.2024v1"),
+                         QStringLiteral("protect.key.a1B2c3"),
                          QStringLiteral("settings.ini2.") + dead + QStringLiteral("-1h3k2j.kiosk-tmp")};
-  for (const QString& n : stale) plant(n, n.contains(u'-') ? 0 : 120);
-  for (const QString& n : kept) plant(n, n.contains(QStringLiteral("1esw9t6ri5os0")) || n.contains(u'-') ? 0 : 3600);
+  for (const QString& n : stale) plant(n, 0);
+  for (const QString& n : kept) plant(n, 3600);
 
   ASSERT_TRUE(WriteSavedLogin(BuildSavedLogin(true, false, QStringLiteral("가게1"), QStringLiteral("pw"))));
 

@@ -23,12 +23,24 @@ struct Opened {
   InstanceLockObject object = InstanceLockObject::None;
 };
 
-Opened OpenLockObject() {
+// kiosk.lock is opened without waiting (opening a FIFO to read waits for a
+// writer) and taken only when it is a regular file; anything else there is
+// passed over for the folder. *passedOver: that thing's file type.
+Opened OpenLockObject(mode_t* passedOver) {
   const QByteArray file = QFile::encodeName(InstanceLockFile());
-  int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) return {fd, InstanceLockObject::LockFile};
-  fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) return {fd, InstanceLockObject::ReadOnlyLockFile};
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  InstanceLockObject object = InstanceLockObject::LockFile;
+  int fd = ::open(file.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+  if (fd < 0) {
+    object = InstanceLockObject::ReadOnlyLockFile;
+    fd = ::open(file.constData(), O_RDONLY | kFlags);
+  }
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return {fd, object};
+    *passedOver = st.st_mode & S_IFMT;
+    ::close(fd);
+  }
   fd = ::open(QFile::encodeName(ProgramFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return {fd, InstanceLockObject::Folder};
   return {};
@@ -83,7 +95,7 @@ InstanceLockResult AcquireInstanceLock() {
     result.object = g_object;
     return result;
   }
-  const Opened opened = OpenLockObject();
+  const Opened opened = OpenLockObject(&result.passedOver);
   if (opened.fd < 0) {
     result.error = errno;
     return result;

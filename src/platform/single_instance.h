@@ -10,11 +10,13 @@ namespace kiosk {
 //    other user can open it and so none can hold it;
 //  - where the folder cannot be written, an existing kiosk.lock opened
 //    read-only (flock needs no write access);
-//  - where no kiosk.lock can be opened, the program folder itself, opened
-//    read-only as a directory (this works on a read-only mount too).
-// Links are never followed. The kernel drops the lock when the process ends,
-// however it ends, so a crash leaves no stale lock behind. Every descriptor
-// is close-on-exec: a program that we start cannot keep the lock.
+//  - where no kiosk.lock can be opened, or what stands there is no regular
+//    file (a FIFO, a folder), the program folder itself, opened read-only as
+//    a directory (this works on a read-only mount too).
+// Links are never followed and opening never waits. The kernel drops the
+// lock when the process ends, however it ends, so a crash leaves no stale
+// lock behind. Every descriptor is close-on-exec: a program that we start
+// cannot keep the lock.
 enum class InstanceLockObject { None, LockFile, ReadOnlyLockFile, Folder };
 
 struct InstanceLockResult {
@@ -25,6 +27,9 @@ struct InstanceLockResult {
   InstanceLockObject object = InstanceLockObject::None;
   // object None: the error of the last attempt.
   int error = 0;
+  // kiosk.lock was there but no regular file: its file type (S_IFIFO,
+  // S_IFDIR...), and it was passed over; 0 otherwise.
+  mode_t passedOver = 0;
   // Held on the program folder by a process of another user: that process
   // (holderPid 0 when the holder is ours or unknown).
   pid_t holderPid = 0;

@@ -1,5 +1,7 @@
 #include "startup/main_entry.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <cstring>
@@ -18,6 +20,20 @@
 #include "startup/startup_settings.h"
 
 namespace kiosk {
+namespace {
+
+QString FileTypeName(mode_t type) {
+  switch (type) {
+    case S_IFIFO: return QStringLiteral("FIFO");
+    case S_IFDIR: return QStringLiteral("폴더");
+    case S_IFSOCK: return QStringLiteral("소켓");
+    case S_IFCHR:
+    case S_IFBLK: return QStringLiteral("장치");
+    default: return QStringLiteral("기타");
+  }
+}
+
+}  // namespace
 
 bool Main() {
   Steps s(QStringLiteral("StartUp"), QStringLiteral("Main"), ErrorPolicy::Log());
@@ -59,6 +75,9 @@ bool Main() {
   s(7, [&] {
     WriteLog(QString(40, u'='));
     WriteLog(QStringLiteral("Version: ") + G.m_Version);
+    if (lock.passedOver != 0)
+      WriteLog(QStringLiteral("StartUp→Main kiosk.lock 이 일반 파일이 아니어서(") + FileTypeName(lock.passedOver) +
+               QStringLiteral(") 쓰지 않음"));
     // Refusing would keep the kiosk from ever starting in such a folder.
     if (lock.object == InstanceLockObject::None)
       WriteLog(QStringLiteral("StartUp→Main 실행 잠금 없이 시작: ") + QString::fromLocal8Bit(std::strerror(lock.error)));

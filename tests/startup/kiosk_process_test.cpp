@@ -29,6 +29,7 @@
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/other_user.h"
 #include "support/tmpfs.h"
 #include "support/window_test.h"
 #include "support/x_client.h"
@@ -71,7 +72,10 @@ class KioskProcessTest : public test::WindowTest {
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     if (edit) edit(env);
     kiosk.setProcessEnvironment(env);
-    kiosk.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    kiosk.setChildProcessModifier([bind = bindFileModes_] {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (bind && !test::BindFileModesAcrossExec()) ::_exit(127);
+    });
     kiosk.setWorkingDirectory(program);
     kiosk.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
     ASSERT_TRUE(kiosk.waitForStarted(5000));
@@ -117,6 +121,7 @@ class KioskProcessTest : public test::WindowTest {
 
   QProcess kiosk_;
   QProcess second_;
+  bool bindFileModes_ = false;  // the kiosk is bound by file modes, as a user who is not root
 };
 
 // A virtual X server of this test alone (a free display), with no window
@@ -366,6 +371,84 @@ TEST_F(KioskProcessTest, OneKioskPerReadOnlyProgramFolderWhateverTheEnvironment)
     }
     if (held >= 0) ::close(held);
     held = -1;
+  }
+}
+
+// A kiosk.lock that is no regular file: a FIFO that the kiosk's user may not
+// write (opening it to read waits for a writer for ever). It is passed over
+// for the program folder, and the log says so: the first start runs, the
+// second shows the refusal and ends with its OK.
+TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  bindFileModes_ = true;
+  struct Row {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+  };
+  const Row rows[] = {{"our own FIFO, mode 0400", 0400, ::getuid()}, {"another user's FIFO, mode 0644", 0644, 65534}};
+  auto windowsOf = [&](const QProcess& p) {
+    std::vector<test::XClient::TopWindow> found;
+    for (const auto& w : x.Windows())
+      if (w.pid == p.processId()) found.push_back(w);
+    return found;
+  };
+  auto first = [&](const QProcess& p, auto&& wanted) -> std::optional<test::XClient::TopWindow> {
+    for (const auto& w : windowsOf(p))
+      if (wanted(w)) return w;
+    return std::nullopt;
+  };
+  auto isLogin = [](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
+  auto login = [&](const QProcess& p) { return first(p, isLogin); };
+  auto box = [&](const QProcess& p) {
+    return first(p, [&](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !isLogin(w); });
+  };
+  auto waitFor = [&](auto&& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QThread::msleep(50);
+    return done();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.owner != ::getuid() && ::getuid() != 0) continue;  // only root can give a file away
+    const QByteArray lock = QFile::encodeName(PathOf(QStringLiteral("kiosk.lock")));
+    ::unlink(lock.constData());
+    ASSERT_EQ(::mkfifo(lock.constData(), row.mode), 0);
+    ASSERT_EQ(::chmod(lock.constData(), row.mode), 0);
+    ASSERT_EQ(::lchown(lock.constData(), row.owner, row.owner), 0);
+    QFile::remove(PathOf(DailyLogName(QDate::currentDate(), QString())));
+
+    Start(kiosk_, Folder(), display.Name());
+    waitFor([&] { return login(kiosk_) || box(kiosk_) || kiosk_.state() != QProcess::Running; }, 20000);
+    EXPECT_TRUE(login(kiosk_)) << "the first start does not run";
+    EXPECT_FALSE(box(kiosk_)) << "the first start is refused";
+    EXPECT_TRUE(ProgramLog().contains(QStringLiteral("StartUp→Main kiosk.lock 이 일반 파일이 아니어서(FIFO) 쓰지 않음")))
+        << ProgramLog().join(u'\n').toStdString();
+
+    Start(second_, Folder(), display.Name());
+    waitFor([&] { return box(second_) || login(second_) || second_.state() != QProcess::Running; }, 20000);
+    const auto refusal = box(second_);
+    EXPECT_TRUE(refusal) << "the second start shows no refusal";
+    EXPECT_FALSE(login(second_)) << "two kiosks run";
+    if (refusal) {
+      x.PressReturn(refusal->id);  // OK
+      EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
+      EXPECT_EQ(second_.exitCode(), 0);
+    }
+    EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+    struct stat st {};
+    EXPECT_TRUE(::lstat(lock.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
+
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
   }
 }
 

@@ -64,6 +64,17 @@ bool ChangeEffective(bool on) {
 
 FileModesBind::FileModesBind() { dropped_ = ChangeEffective(false); }
 
+bool BindFileModesAcrossExec() {
+  if (::geteuid() != 0) return true;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  data[0].inheritable &= ~kModeOverrides;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 FileModesBind::~FileModesBind() {
   if (dropped_) ChangeEffective(true);
 }

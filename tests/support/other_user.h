@@ -38,4 +38,9 @@ class FileModesBind {
   bool dropped_ = false;
 };
 
+// For a child between fork and exec (system calls only): the program it
+// runs is bound by file modes even as root (the overriding capabilities
+// leave the bounding and inheritable sets). False when that failed.
+bool BindFileModesAcrossExec();
+
 }  // namespace kiosk::test

@@ -50,6 +50,10 @@ struct SharedState {
   QString m_CartSep;
   QString m_BaseURL;
   QString m_PrevWaitLoadReply, m_PrevHoursReply;
+  // The last order-sheet counter value (date and number) handed out in this
+  // run: the next number follows it where the configuration file refuses
+  // the write.
+  QString m_LastOrderCounter;
 };
 
 // The one instance.

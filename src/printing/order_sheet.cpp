@@ -1,5 +1,7 @@
 #include "printing/order_sheet.h"
 
+#include <algorithm>
+
 #include "common/errors.h"
 #include "common/ini.h"
 #include "common/log.h"
@@ -44,9 +46,16 @@ QString QIB_메인메뉴_프린터(const MenuTable& table, const QString& menuNa
 
 QString QIB_메인메뉴_프린터(const QString& menuName) { return QIB_메인메뉴_프린터(m_MenuTable, menuName); }
 
-QString NextOrderNumber(const QString& stored, const QDate& today) {
-  if (stored.isEmpty() || stored.left(8) != today.toString(QStringLiteral("yyyyMMdd"))) return QStringLiteral("0001");
-  const int64_t n = int64_t(ToLong(stored.mid(8))) + 1;
+namespace {
+int64_t NumberAfter(const QString& counter, const QDate& today) {
+  if (counter.isEmpty() || counter.left(8) != today.toString(QStringLiteral("yyyyMMdd"))) return 1;
+  return int64_t(ToLong(counter.mid(8))) + 1;
+}
+}  // namespace
+
+QString NextOrderNumber(const QString& stored, const QDate& today, const QString& handedOut) {
+  int64_t n = NumberAfter(stored, today);
+  if (!handedOut.isEmpty()) n = std::max(n, NumberAfter(handedOut, today));
   const QString digits = QString::number(n < 0 ? -n : n).rightJustified(4, u'0');
   return n < 0 ? QStringLiteral("-") + digits : digits;
 }
@@ -62,6 +71,7 @@ OrderSheetInput OrderSheetInput::FromShared(const ReceptionCaptions& window) {
   in.menus = &m_MenuTable;
   in.now = CurrentClock().LocalNow();
   in.storedCounter = ReadSetting(QString::fromUtf16(키::접수증번호));
+  in.handedOutCounter = G.m_LastOrderCounter;
   return in;
 }
 
@@ -95,7 +105,7 @@ OrderSheets BuildOrderSheets(const OrderSheetInput& in) {
   }
 
   out.counterAdvanced = true;
-  out.number = NextOrderNumber(in.storedCounter, in.now.date());
+  out.number = NextOrderNumber(in.storedCounter, in.now.date(), in.handedOutCounter);
   out.counterValue = in.now.toString(QStringLiteral("yyyyMMdd")) + out.number;
   const QString header = OrderSheetHeader(in, out.number);
   const QString tail = Rule(u'=') + CrLf().repeated(4) + in.esc.cut;
@@ -115,7 +125,9 @@ bool 주문서_만들기(const ReceptionCaptions& window) {
       WriteLog(QStringLiteral("frmMain→주문서_만들기 메뉴 없음: ") + name + QStringLiteral(" ... 주문서 제외"));
   });
   s(60, [&] {
-    if (sheets.counterAdvanced) WriteSetting(QString::fromUtf16(키::접수증번호), sheets.counterValue);
+    if (!sheets.counterAdvanced) return;
+    G.m_LastOrderCounter = sheets.counterValue;
+    WriteSetting(QString::fromUtf16(키::접수증번호), sheets.counterValue);
   });
   s(90, [&] {
     for (int slot = 0; slot < 4; ++slot)

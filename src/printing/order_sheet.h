@@ -19,8 +19,11 @@ QString QIB_메인메뉴_프린터(const QString& menuName);
 
 // The day's order number after the stored counter value ("yyyyMMdd" and the
 // last number): "0001" for an empty value or another day, else the stored
-// number plus one, at least four digits (9999 -> 10000).
-QString NextOrderNumber(const QString& stored, const QDate& today);
+// number plus one, at least four digits (9999 -> 10000). handedOut, the last
+// value handed out in this run in the same form, counts the same way when
+// it is not empty, and the larger number wins: a file that refuses the
+// write never moves its counter.
+QString NextOrderNumber(const QString& stored, const QDate& today, const QString& handedOut = QString());
 
 // Everything the order sheets are made of.
 struct OrderSheetInput {
@@ -33,6 +36,7 @@ struct OrderSheetInput {
   const MenuTable* menus = nullptr;  // the catalogue; nullptr: none loaded
   QDateTime now;                     // date line and counter day
   QString storedCounter;             // 접수증번호 as read
+  QString handedOutCounter;          // the last value handed out in this run, "" before the first
 
   // The window's captions with the cart, settings, codes, catalogue and
   // stored counter of the shared state, at the clock's present time.

@@ -59,6 +59,30 @@ TEST(OrderCounter, NumberOfTheDay) {
     EXPECT_EQ(NextOrderNumber(QString::fromLatin1(stored), today), QString::fromLatin1(number)) << stored;
 }
 
+// Where the configuration file refuses the write, the stored counter stays
+// behind: the number follows the later of it and the last one this run
+// handed out, each by the day's rules.
+TEST(OrderCounter, FollowsTheLaterOfTheStoredAndTheLastHandedOut) {
+  const QDate today(2024, 3, 5);
+  struct Row {
+    const char *stored, *handedOut, *number;
+  };
+  const Row rows[] = {
+      {"", "202403050001", "0002"},              // the file was never written
+      {"202403050007", "202403050001", "0008"},  // stored later (another writer)
+      {"202403050007", "202403050009", "0010"},  // the writes were refused
+      {"202403040041", "202403050003", "0004"},  // stored of yesterday
+      {"202403050004", "202403040099", "0005"},  // handed out yesterday: after midnight
+      {"", "202403040099", "0001"},
+      {"202403050012", "", "0013"},              // nothing handed out yet
+      {"202403059999", "2024030510000", "10001"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(NextOrderNumber(QString::fromLatin1(r.stored), today, QString::fromLatin1(r.handedOut)),
+              QString::fromLatin1(r.number))
+        << r.stored << " / " << r.handedOut;
+}
+
 class OrderSheetBuild : public testing::Test {
  protected:
   void SetUp() override {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -144,14 +145,14 @@ class GuestRoadEndToEnd : public test::WindowTest {
 
   // Start, number, menu key with the cart, two adults and a child, the
   // seating question (apart), submit.
-  void WalkTheRoad(MainWindow& w, const QString& shots = QString()) {
+  void WalkTheRoad(MainWindow& w, const QString& shots = QString(), const QString& digits = kDigits) {
     auto shot = [&](const char* name) {
       if (!shots.isEmpty()) SaveScreenshot(w, shots + u'-' + S(name));
     };
     shot("1-start");
     Tap(w, w.BTN[0]);
     ASSERT_EQ(w.m_CurrentScreen, 1);
-    for (QChar c : kDigits) Tap(w, w.BTN2[size_t(c.digitValue())]);
+    for (QChar c : digits) Tap(w, w.BTN2[size_t(c.digitValue())]);
     shot("2-keypad");
     ASSERT_TRUE(Shown(w, w.BTN2[14]));
     Tap(w, w.BTN2[14]);
@@ -232,7 +233,8 @@ TEST_F(GuestRoadEndToEnd, RegistersPrintsCountsDownAndResets) {
   // The kitchen sheet on COM2, after the pause.
   EXPECT_TRUE(atPause_[1].isEmpty());
   OrderSheetInput sheetInput = OrderSheetInput::FromShared(seen);
-  sheetInput.storedCounter.clear();
+  sheetInput.storedCounter.clear();  // as before this guest
+  sheetInput.handedOutCounter.clear();
   const OrderSheets sheets = BuildOrderSheets(sheetInput);
   EXPECT_EQ(sheets.number, S("0001"));
   ASSERT_FALSE(sheets.sheets[1].isEmpty());
@@ -338,6 +340,34 @@ TEST_F(GuestRoadEndToEnd, RepeatedNumberPrintsNothing) {
   EXPECT_EQ(Received(1), first[1]);
   EXPECT_EQ(service_->Registrations().size(), 1u);
   SaveScreenshot(w, S("guest_road-6-already-registered"));
+}
+
+// A configuration file that refuses writes (made read-only, or left to
+// another user by a run as root): the kitchen still tells two guests'
+// orders apart by their numbers.
+TEST_F(GuestRoadEndToEnd, OrderNumbersGoOnWhenTheConfigurationRefusesTheCounter) {
+  MainWindow& w = StartAndLogIn();
+  const QString cfg = PathOf(S("Dovrane.cfg"));
+  const QByteArray before = FileBytes(S("Dovrane.cfg"));
+  ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  QStringList numbers;
+  for (const QString& digits : {S("12345678"), S("87654321")}) {
+    const qsizetype printed = Received(1).size();
+    WalkTheRoad(w, QString(), digits);
+    ASSERT_EQ(w.lblWaitTitle->caption(), S("접수 완료"));
+    // The date line: "yy/MM/dd hh:nn", three blanks and the number.
+    const QRegularExpressionMatch m =
+        QRegularExpression(S("\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d   (\\d+)")).match(ReadCp949(Received(1).mid(printed)));
+    ASSERT_TRUE(m.hasMatch()) << "no kitchen sheet";
+    numbers << m.captured(1);
+    w.Timer_Closer.stop();
+    Tap(w, w.BTN3[1]);  // OK: the next guest
+    ASSERT_EQ(w.m_CurrentScreen, 0);
+  }
+  EXPECT_EQ(numbers, (QStringList{S("0001"), S("0002")}));
+  EXPECT_EQ(FileBytes(S("Dovrane.cfg")), before) << "the refused file keeps its bytes";
+  EXPECT_EQ(LogText().count(S("e)lib_INI->WriteIni")), 2);
+  ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 }
 
 // A registration that gets no reply leaves the guest on the party-size

@@ -710,7 +710,7 @@ bool MainWindow::Init_Form(bool bFull) {
   s(12, [&] {
     const QString now = NowHHMM();
     Load_매장운영시간();
-    if (ClosedAfterReset(G.m_HoursGate, m_OpenTime, m_CloseTime, now)) {
+    if (ClosedAfterReset(G.m_HoursGate, m_HoursRead, m_OpenTime, m_CloseTime, now)) {
       lb영업시간->setCaption(OpeningHoursText(m_OpenTime, m_CloseTimeText));
       picFrame[4]->show();
     }

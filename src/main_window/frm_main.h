@@ -55,6 +55,7 @@ class MainWindow : public FormBase {
   // --- Window fields -------------------------------------------------------
   int32_t m_CurrentScreen = 0;  // 0 start, 1 keypad, 2 party size, 3 completion
   QString m_OpenTime, m_CloseTime, m_CloseTimeText;
+  bool m_HoursRead = false;  // some reply has carried the opening hours
   int32_t m_PersonTypes = 0;
   int32_t m_WaitTableCount = 0;
   QString m_WaitText, m_WaitMenu;

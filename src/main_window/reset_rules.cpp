@@ -26,9 +26,10 @@ QString OpeningHoursText(const QString& openTime, const QString& closeTimeText) 
   return QStringLiteral("영업시간 : ") + openTime + QStringLiteral(" ~ ") + closeTimeText;
 }
 
-bool ClosedAfterReset(bool hoursGate, const QString& openTime, const QString& closeTime, const QString& now) {
+bool ClosedAfterReset(bool hoursGate, bool hoursRead, const QString& openTime, const QString& closeTime,
+                      const QString& now) {
   if (!hoursGate) return true;
-  return !IsWithinOpeningHours(openTime, closeTime, now);
+  return hoursRead && !IsWithinOpeningHours(openTime, closeTime, now);
 }
 
 int FirstScreen(bool tableBSkip1) { return tableBSkip1 ? 1 : 0; }

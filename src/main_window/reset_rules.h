@@ -26,8 +26,10 @@ bool IsWithinOpeningHours(const QString& openTime, const QString& closeTime, con
 QString OpeningHoursText(const QString& openTime, const QString& closeTimeText);
 
 // Whether a reset ends with the closed screen: outside the hours while the
-// gate follows them, always while it is off.
-bool ClosedAfterReset(bool hoursGate, const QString& openTime, const QString& closeTime, const QString& now);
+// gate follows them (never before any reply has carried the hours), always
+// while it is off.
+bool ClosedAfterReset(bool hoursGate, bool hoursRead, const QString& openTime, const QString& closeTime,
+                      const QString& now);
 
 // --- What a reset shows ----------------------------------------------------
 

@@ -535,20 +535,23 @@ bool GuestRoad::LoadSetting(bool guestScreensFree) {
     w_.lbl예상대기시간[0]->setCaption(r.minutes);
     w_.lbl예상대기시간[1]->setCaption(w_.lbl예상대기시간[0]->caption());
   });
+  // A reply without any of the tags (the store out of reach, an error page)
+  // says nothing of the guest's road: the settings last read stay.
+  const bool apply = r.carried;
   // While a guest is on the party-size or completion screen, its counters,
   // question, message and countdown stay as the guest sees them.
   if (guestScreensFree) {
     Tolerant([&] { w_.lblCount->setCaption(QStringLiteral("10")); });
     Tolerant([&] {
-      w_.m_PersonTypes = r.personTypes;
+      if (apply) w_.m_PersonTypes = r.personTypes;
       w_.picFrame2.at(size_t(w_.m_PersonTypes))->show();
     });
     Tolerant([&] {
       if (r.askPartySize) w_.m_AskPartySize = *r.askPartySize;
     });
   }
-  Tolerant([&] { w_.m_WaitMenu = r.waitMenu; });
-  if (guestScreensFree) {
+  if (apply) Tolerant([&] { w_.m_WaitMenu = r.waitMenu; });
+  if (guestScreensFree && apply) {
     Tolerant([&] { w_.m_WaitTableCount = r.waitTableCount; });
     Tolerant([&] {
       w_.m_WaitText = r.waitText;
@@ -570,9 +573,14 @@ bool GuestRoad::Load_WaitTime() {
   QString address, reply;
   std::optional<FormBody> body;
   int32_t t0 = 0;
+  const std::array<TouchLabel*, 4> figures{w_.lbl현재대기팀수[0], w_.lbl예상대기시간[0], w_.lbl현재대기팀수[1],
+                                           w_.lbl예상대기시간[1]};
+  std::array<QString, 4> shown;
   s(1, [&] {
-    for (TouchLabel* t : {w_.lbl현재대기팀수[0], w_.lbl예상대기시간[0], w_.lbl현재대기팀수[1], w_.lbl예상대기시간[1]})
-      t->setCaption(QString());
+    for (size_t i = 0; i < figures.size(); ++i) {
+      shown[i] = figures[i]->caption();
+      figures[i]->setCaption(QString());
+    }
     ProcessEvents();
   });
   s(2, [&] {
@@ -595,6 +603,13 @@ bool GuestRoad::Load_WaitTime() {
   if (!s.ok()) return false;
 
   const WaitFigures f = ReadWaitFigures(reply);
+  if (!f.carried) {
+    // Nothing came: the figures blanked during the request come back.
+    Tolerant([&] {
+      for (size_t i = 0; i < figures.size(); ++i) figures[i]->setCaption(shown[i]);
+    });
+    return true;
+  }
   Tolerant([&] {
     if (!f.count) return;
     w_.lbl현재대기팀수[0]->setCaption(*f.count);
@@ -631,10 +646,13 @@ bool GuestRoad::Load_매장운영시간() {
   s(3, [&] { G.m_PrevHoursReply = reply; });
   if (!s.ok()) return false;
   Tolerant([&] {
-    const OpeningHours h = ReadOpeningHours(reply);
-    w_.m_OpenTime = h.m_OpenTime;
-    w_.m_CloseTime = h.m_CloseTime;
-    w_.m_CloseTimeText = h.m_CloseTimeText;
+    // A reply without the hours keeps those last read.
+    const std::optional<OpeningHours> h = ReadOpeningHours(reply);
+    if (!h) return;
+    w_.m_OpenTime = h->m_OpenTime;
+    w_.m_CloseTime = h->m_CloseTime;
+    w_.m_CloseTimeText = h->m_CloseTimeText;
+    w_.m_HoursRead = true;
   });
   return true;
 }
@@ -652,7 +670,8 @@ void GuestRoad::Timer_Refresh_Timer() {
   Tolerant([&] { now = NowHHMM(); });
   Tolerant([&] { Load_매장운영시간(); });
   Tolerant([&] {
-    const bool within = IsWithinOpeningHours(w_.m_OpenTime, w_.m_CloseTime, now);
+    const std::optional<bool> within =
+        w_.m_HoursRead ? std::optional<bool>(IsWithinOpeningHours(w_.m_OpenTime, w_.m_CloseTime, now)) : std::nullopt;
     const RefreshGate g = RefreshGateAfter(G.m_HoursGate, G.m_DirectIn, within, !w_.picFrame[4]->isHidden(),
                                            w_.m_CurrentScreen);
     if (g.showClosed) {

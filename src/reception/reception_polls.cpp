@@ -22,6 +22,9 @@ QString TagOrEmpty(QStringView reply, QStringView tag) { return TagReply(reply, 
 
 ReceptionReply ReadReceptionReply(QStringView reply) {
   ReceptionReply r;
+  for (const char16_t* tag : {u"count", u"time", u"persontypes", u"waitnotpersonuseYN", u"WaitMenu", u"WaitTableCount",
+                              u"waitText", u"WaitSCM"})
+    r.carried = r.carried || TagReply(reply, tag).has_value();
   if (auto v = TagReply(reply, u"count")) r.count = CountText(*v);
   r.minutes = MinutesOf(reply);
   if (auto v = TagReply(reply, u"persontypes")) r.personTypes = ToLong(*v);
@@ -37,10 +40,15 @@ WaitFigures ReadWaitFigures(QStringView reply) {
   WaitFigures f;
   if (auto v = TagReply(reply, u"count")) f.count = CountText(*v);
   f.minutes = MinutesOf(reply);
+  f.carried = f.count.has_value() || TagReply(reply, u"time").has_value();
   return f;
 }
 
-OpeningHours ReadOpeningHours(QStringView reply) {
+std::optional<OpeningHours> ReadOpeningHours(QStringView reply) {
+  bool carried = false;
+  for (const char16_t* tag : {u"opentime", u"closetime", u"opentimeM", u"closetimeM"})
+    carried = carried || TagReply(reply, tag).has_value();
+  if (!carried) return std::nullopt;
   return HoursFromTags(TagOrEmpty(reply, u"opentime"), TagOrEmpty(reply, u"closetime"),
                        TagOrEmpty(reply, u"opentimeM"), TagOrEmpty(reply, u"closetimeM"));
 }
@@ -81,14 +89,14 @@ bool RegistrationUnconfirmed(const HttpOutcome& outcome) {
 
 bool GuestScreensFree(int currentScreen) { return currentScreen != 2 && currentScreen != 3; }
 
-RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, bool withinHours, bool closedVisible,
+RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, std::optional<bool> withinHours, bool closedVisible,
                              int currentScreen) {
   RefreshGate g;
   if (hoursGate) {
     // The completion screen's countdown ends within seconds in a reset,
     // which applies the gate itself.
-    if (currentScreen == 3) return g;
-    if (!withinHours) {
+    if (currentScreen == 3 || !withinHours) return g;
+    if (!*withinHours) {
       g.showClosed = true;
     } else {
       g.hideClosed = closedVisible;

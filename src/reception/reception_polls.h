@@ -12,6 +12,7 @@ namespace kiosk {
 // What one reply of the reception-settings page carries. A missing count
 // keeps the labels' texts; the others have their "missing" value.
 struct ReceptionReply {
+  bool carried = false;               // the reply holds any of the page's tags
   std::optional<QString> count;       // waiting teams, "분" removed
   QString minutes = QStringLiteral("0");  // expected wait; "0" without the time tag
   int32_t personTypes = 0;            // counter panel to show; 0 (the total) when missing
@@ -25,13 +26,16 @@ ReceptionReply ReadReceptionReply(QStringView reply);
 
 // The waiting figures alone (the 15-second poll).
 struct WaitFigures {
+  bool carried = false;  // count or time is there
   std::optional<QString> count;
   QString minutes = QStringLiteral("0");
 };
 WaitFigures ReadWaitFigures(QStringView reply);
 
-// The opening hours of the opening-hours reply (a missing tag reads "").
-OpeningHours ReadOpeningHours(QStringView reply);
+// The opening hours of the opening-hours reply (a missing tag reads "");
+// std::nullopt when it carries none of the four tags (the store could not
+// be reached): the hours last read stay.
+std::optional<OpeningHours> ReadOpeningHours(QStringView reply);
 
 // A logged request: tag, address, "?" and the body with its password masked.
 QString RequestLogLine(const QString& tag, const QString& address, const FormBody& body);
@@ -56,6 +60,8 @@ RegistrationVerdict ReadRegistrationVerdict(QStringView reply);
 bool RegistrationUnconfirmed(const HttpOutcome& outcome);
 
 // What the 15-second refresh does to the closed and notice screens.
+// withinHours: std::nullopt before any reply has carried the hours, when the
+// gate has nothing to go by and changes nothing.
 struct RefreshGate {
   bool showClosed = false;
   bool hideClosed = false;
@@ -64,7 +70,7 @@ struct RefreshGate {
 };
 // With the gate on, the hours cover any screen but the completion screen
 // (3); with it off, only the start screen and the keypad (0, 1) are reset.
-RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, bool withinHours, bool closedVisible,
+RefreshGate RefreshGateAfter(bool hoursGate, bool directIn, std::optional<bool> withinHours, bool closedVisible,
                              int currentScreen);
 
 // Whether the refresh may rewrite what the party-size and completion

@@ -45,9 +45,12 @@ TEST(OpeningHoursText, NextDayClosingAndShownText) {
 
 TEST(Gate, OffShowsTheClosedScreenWhateverTheTime) {
   const QString o = QStringLiteral("09:00"), c = QStringLiteral("21:00");
-  EXPECT_TRUE(ClosedAfterReset(false, o, c, QStringLiteral("12:00")));
-  EXPECT_FALSE(ClosedAfterReset(true, o, c, QStringLiteral("12:00")));
-  EXPECT_TRUE(ClosedAfterReset(true, o, c, QStringLiteral("22:00")));
+  EXPECT_TRUE(ClosedAfterReset(false, true, o, c, QStringLiteral("12:00")));
+  EXPECT_TRUE(ClosedAfterReset(false, false, QString(), QString(), QStringLiteral("12:00")));
+  EXPECT_FALSE(ClosedAfterReset(true, true, o, c, QStringLiteral("12:00")));
+  EXPECT_TRUE(ClosedAfterReset(true, true, o, c, QStringLiteral("22:00")));
+  // No reply has carried the hours yet: nothing to close by.
+  EXPECT_FALSE(ClosedAfterReset(true, false, QString(), QString(), QStringLiteral("22:00")));
 }
 
 class NowTest : public test::KioskTest {};

@@ -682,8 +682,11 @@ TEST_F(RoadTest, RepeatedPollRepliesLogOneShortLine) {
   EXPECT_FALSE(LogText(S("_WinHttp_1")).contains(S("demo1234")));
 }
 
+// A transport failure: the waiting time is not known (the cover shows), the
+// count and the road's settings stay as the last reply left them.
 TEST_F(RoadTest, SettingsLoadAfterATransportFailure) {
   Make();
+  ASSERT_EQ(w->m_PersonTypes, 2);
   G.m_BaseURL = RefusedBaseUrl();
   w->lbl현재대기팀수[0]->setCaption(S("3"));
   w->m_AskPartySize = true;
@@ -691,11 +694,13 @@ TEST_F(RoadTest, SettingsLoadAfterATransportFailure) {
   EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), S("3"));  // kept
   EXPECT_TRUE(Shown(w->ssp예상대기시간_커버));
   EXPECT_FALSE(Shown(w->ssp상호2));
-  EXPECT_EQ(w->m_PersonTypes, 0);
-  EXPECT_EQ(w->m_WaitTableCount, 0);
+  EXPECT_EQ(w->m_PersonTypes, 2);
+  EXPECT_TRUE(Shown(w->picFrame2[2]) || w->picFrame2[2]->isVisibleTo(w->picFrame[2]));
+  EXPECT_EQ(w->m_WaitTableCount, 4);
+  EXPECT_EQ(w->m_WaitMenu, S("Y"));
   EXPECT_TRUE(w->m_AskPartySize);
-  EXPECT_FALSE(w->BTN2[13]->isHidden());
-  EXPECT_TRUE(w->BTN2[14]->isHidden());
+  EXPECT_TRUE(w->BTN2[13]->isHidden());
+  EXPECT_FALSE(w->BTN2[14]->isHidden());
 }
 
 TEST_F(RoadTest, GateOffClosesAnIdleWindowButNotAGuestsScreen) {
@@ -747,6 +752,78 @@ void OpenFrom10To2130(store::StoreService& service) {
     d.closeTime = S("21");
     d.closeMinute = S("30");
   });
+}
+
+// What the guests see of the store's replies, for comparing before and
+// after (each control by its own flag: the keys lie on the keypad's screen).
+QStringList GuestsSee(MainWindow& w) {
+  auto shown = [](QWidget* c) { return c->isHidden() ? S("hidden") : S("shown"); };
+  return {S("closed ") + shown(w.picFrame[4]), S("notice ") + shown(w.picFrame[6]),
+          S("hours ") + w.lb영업시간->caption(), S("teams ") + w.lbl현재대기팀수[0]->caption() + u'/' +
+          w.lbl현재대기팀수[1]->caption(), S("minutes ") + w.lbl예상대기시간[0]->caption() + u'/' +
+          w.lbl예상대기시간[1]->caption(), S("cover ") + shown(w.ssp예상대기시간_커버),
+          S("submit key ") + shown(w.BTN2[13]), S("menu key ") + shown(w.BTN2[14]),
+          S("party panel ") + QString::number(w.m_PersonTypes), S("menu road ") + w.m_WaitMenu,
+          S("seating from ") + QString::number(w.m_WaitTableCount), S("prompt ") + w.lbl합석->caption(),
+          S("message ") + w.lblWaitSCM->caption()};
+}
+
+// The store out of reach for a refresh: what the guests see stays as the
+// last replies left it, on the start screen and on the party-size screen.
+// The hours last read still close the store when their time comes, and a
+// reply that carries them is applied again.
+TEST_F(RoadTest, AnUnreachableRefreshChangesNothingGuestsSee) {
+  OpenFrom10To2130(Service());
+  clock_.now.setTime(QTime(12, 0));
+  Make();
+  const QString store = G.m_BaseURL;
+  w->Timer_Refresh_Timer();
+  const QStringList before = GuestsSee(*w);
+  ASSERT_TRUE(before.contains(S("menu key shown")));
+  ASSERT_TRUE(before.contains(S("minutes 21/21")));
+  auto unreachableTick = [&] {
+    G.m_BaseURL = RefusedBaseUrl();
+    w->Timer_Refresh_Timer();
+    G.m_BaseURL = store;
+  };
+  unreachableTick();
+  // Only the waiting time is not known meanwhile: covered, as when the store names none.
+  QStringList covered = before;
+  covered.replaceInStrings(S("cover hidden"), S("cover shown"));
+  EXPECT_EQ(GuestsSee(*w), covered) << "on the start screen";
+
+  w->picFrame[0]->hide();
+  w->picFrame[2]->show();
+  w->m_CurrentScreen = 2;
+  const QStringList partySize = GuestsSee(*w);
+  unreachableTick();
+  EXPECT_EQ(GuestsSee(*w), partySize) << "on the party-size screen";
+  EXPECT_TRUE(Shown(w->picFrame[2]));
+
+  clock_.now.setTime(QTime(21, 31));
+  unreachableTick();
+  EXPECT_TRUE(Shown(w->picFrame[4])) << "the hours last read close";
+  EXPECT_EQ(w->lb영업시간->caption(), S("영업시간 : 10:00 ~ 21:30"));
+  Service().UpdateData([](store::StoreData& d) { d.closeTime = S("23"); });
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4])) << "the reply with the hours is applied";
+}
+
+// Until a reply has carried the opening hours, a reply without them closes
+// nothing: neither the reset nor the refresh shows the closed screen.
+TEST_F(RoadTest, NoReplyWithTheHoursYetClosesNothing) {
+  OpenFrom10To2130(Service());  // 09:05: before the opening
+  store::Fault silent;
+  silent.body = QByteArray();
+  Service().SetFault(QString::fromUtf16(페이지::functioncheck), silent);
+  Make();
+  EXPECT_FALSE(Shown(w->picFrame[4])) << w->lb영업시간->caption().toStdString();
+  w->Timer_Refresh_Timer();
+  EXPECT_FALSE(Shown(w->picFrame[4])) << w->lb영업시간->caption().toStdString();
+  Service().ClearFaults();
+  w->Timer_Refresh_Timer();
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+  EXPECT_EQ(w->lb영업시간->caption(), S("영업시간 : 10:00 ~ 21:30"));
 }
 
 // Closing time comes while a guest stands at the party-size screen: the

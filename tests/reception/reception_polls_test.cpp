@@ -47,14 +47,20 @@ TEST_F(Polls, MissingTagsGiveTheirOwnDefaults) {
 }
 
 TEST_F(Polls, OpeningHoursFromTheReply) {
-  const OpeningHours h =
+  const std::optional<OpeningHours> h =
       ReadOpeningHours(S("opentime[9]opentime opentimeM[0]opentimeM closetime[26]closetime closetimeM[30]closetimeM"));
-  EXPECT_EQ(h.m_OpenTime, S("09:00"));
-  EXPECT_EQ(h.m_CloseTime, S("26:30"));
-  EXPECT_EQ(h.m_CloseTimeText, S("익일 02:30"));
-  const OpeningHours none = ReadOpeningHours(u"");
-  EXPECT_EQ(none.m_OpenTime, S(":"));
-  EXPECT_EQ(none.m_CloseTime, S(":"));
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->m_OpenTime, S("09:00"));
+  EXPECT_EQ(h->m_CloseTime, S("26:30"));
+  EXPECT_EQ(h->m_CloseTimeText, S("익일 02:30"));
+  // One tag is enough to apply; a missing one reads "".
+  const std::optional<OpeningHours> one = ReadOpeningHours(u"closetime[21]closetime");
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->m_OpenTime, S(":"));
+  EXPECT_EQ(one->m_CloseTime, S("21:"));
+  // None: the store said nothing of its hours.
+  EXPECT_FALSE(ReadOpeningHours(u""));
+  EXPECT_FALSE(ReadOpeningHours(u"<h1>500 Internal Server Error</h1>"));
 }
 
 TEST_F(Polls, LogLines) {
@@ -85,7 +91,9 @@ TEST_F(Polls, RegistrationBodyAndVerdict) {
 
 TEST(RefreshGateRule, ByGateHoursAndScreen) {
   struct Row {
-    bool gate, directIn, within, closedVisible;
+    bool gate, directIn;
+    std::optional<bool> within;
+    bool closedVisible;
     int screen;
     bool showClosed, hideClosed;
     std::optional<bool> notice;
@@ -108,10 +116,15 @@ TEST(RefreshGateRule, ByGateHoursAndScreen) {
       // The completion screen waits for its countdown's reset.
       {true, false, false, false, 3, false, false, {}, false},
       {true, true, true, false, 3, false, false, {}, false},
+      // No reply has carried the hours yet: the gate changes nothing.
+      {true, true, std::nullopt, false, 0, false, false, {}, false},
+      {true, true, std::nullopt, true, 1, false, false, {}, false},
+      {false, false, std::nullopt, false, 0, false, false, {}, true},
   };
   for (const Row& r : rows) {
     const RefreshGate g = RefreshGateAfter(r.gate, r.directIn, r.within, r.closedVisible, r.screen);
-    SCOPED_TRACE(testing::Message() << r.gate << r.directIn << r.within << r.closedVisible << " screen " << r.screen);
+    SCOPED_TRACE(testing::Message() << r.gate << r.directIn << (r.within ? int(*r.within) : -1) << r.closedVisible
+                                    << " screen " << r.screen);
     EXPECT_EQ(g.showClosed, r.showClosed);
     EXPECT_EQ(g.hideClosed, r.hideClosed);
     EXPECT_EQ(g.notice, r.notice);

@@ -47,7 +47,7 @@ int64_t NowMs() {
 struct Received {
   QByteArray body;
   QString reason;      // reason phrase of the last status line
-  QByteArray charset;  // charset named by that status's Content-Type, "" when none
+  QByteArray charset;  // first charset named by that status's Content-Type headers, "" when none
   qsizetype maxBytes = kPageReplyCap;
   bool tooLarge = false;
   int64_t lastActivity = 0;  // NowMs() of the last byte that came in
@@ -91,7 +91,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
     r.reason = second < 0 ? QString() : QString::fromLatin1(line.mid(second + 1));
     r.charset.clear();
-  } else if (line.toLower().startsWith("content-type:")) {
+  } else if (r.charset.isEmpty() && line.toLower().startsWith("content-type:")) {
+    // A later Content-Type without a charset does not take the label back.
     r.charset = CharsetParameter(line.mid(13));
   }
   return size * count;

@@ -218,42 +218,56 @@ TEST_F(GetWinHttpTest, HttpGetFetchesBytesWithinItsLimits) {
   EXPECT_EQ(HttpGet(QStringLiteral("file:///etc/passwd")).kind, HttpFailure::Transport);
 }
 
-// A whole reply of a raw peer: status line, headers, the body.
-QByteArray HttpReply(const QByteArray& body, const QByteArray& contentType, int status = 200) {
+// A whole reply of a raw peer: status line, headers (a Content-Type line
+// for each of contentTypes), the body.
+QByteArray HttpReply(const QByteArray& body, const QByteArrayList& contentTypes, int status = 200) {
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") +
                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-  if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
+  for (const QByteArray& type : contentTypes) head += "Content-Type: " + type + "\r\n";
   return head + "\r\n" + body;
 }
 
-// The reply's own charset wins; the installation's Charset applies when the
-// reply names none (or one the kiosk does not know).
+// The reply's own charset wins, the first that its Content-Type headers
+// name; the installation's Charset applies when the reply names none (or one
+// the kiosk does not know).
 TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
   const QString text = QStringLiteral("title[김치찌개]title 성공");
   const QByteArray utf8 = text.toUtf8(), cp949 = ToAnsi(text);
+  // Valid UTF-8 and valid code page 949 alike: only the label can tell.
+  const QString both = QStringLiteral("결과: 첫성공OK");
+  ASSERT_FALSE(FromAnsi(both.toUtf8()).contains(QChar(0xFFFD)));
   struct Row {
     const char* name;
-    QByteArray contentType, body;
+    QByteArrayList contentTypes;
+    QByteArray body;
     const char* installed;  // install.ini Charset
+    QString expected;
     int status = 200;
   };
   const std::vector<Row> rows = {
-      {"EUC-KR named, UTF-8 installed", "text/html; charset=EUC-KR", cp949, "UTF-8"},
-      {"quoted lower-case euc-kr", "text/html; charset=\"euc-kr\"", cp949, ""},
-      {"CP949 named", "text/plain;charset=cp949", cp949, "UTF-8"},
-      {"UTF-8 named, CP949 installed", "text/html; charset=UTF-8", utf8, "CP949"},
-      {"none named, CP949 installed", "text/html", cp949, "CP949"},
-      {"no Content-Type, UTF-8 installed", "", utf8, "UTF-8"},
-      {"unknown charset, CP949 installed", "text/html; charset=x-unknown", cp949, "CP949"},
-      {"an error page too", "text/html; charset=EUC-KR", cp949, "UTF-8", 500},
+      {"EUC-KR named, UTF-8 installed", {"text/html; charset=EUC-KR"}, cp949, "UTF-8", text},
+      {"quoted lower-case euc-kr", {"text/html; charset=\"euc-kr\""}, cp949, "", text},
+      {"CP949 named", {"text/plain;charset=cp949"}, cp949, "UTF-8", text},
+      {"UTF-8 named, CP949 installed", {"text/html; charset=UTF-8"}, utf8, "CP949", text},
+      {"none named, CP949 installed", {"text/html"}, cp949, "CP949", text},
+      {"no Content-Type, UTF-8 installed", {}, utf8, "UTF-8", text},
+      {"unknown charset, CP949 installed", {"text/html; charset=x-unknown"}, cp949, "CP949", text},
+      {"an error page too", {"text/html; charset=EUC-KR"}, cp949, "UTF-8", text, 500},
+      {"two Content-Types, the first with EUC-KR", {"text/html; charset=euc-kr", "text/html"}, cp949, "UTF-8",
+       text},
+      {"two Content-Types, the first with UTF-8", {"text/plain; charset=utf-8", "text/html"}, both.toUtf8(), "CP949",
+       both},
+      {"two Content-Types, the second with UTF-8", {"text/html", "text/plain; charset=utf-8"}, both.toUtf8(), "CP949",
+       both},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentType, r.status))});
+    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentTypes, r.status))});
     ASSERT_TRUE(peer.Start());
     WriteInstallation(QString(), peer.Url(QStringLiteral("http")), QString(), QString(),
                       QString::fromLatin1(r.installed));
-    EXPECT_EQ(GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true), text);
+    EXPECT_EQ(GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true).toStdString(),
+              r.expected.toStdString());
     EXPECT_EQ(LastHttpOutcome().status, r.status);
   }
 }

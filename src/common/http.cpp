@@ -47,7 +47,7 @@ int64_t NowMs() {
 struct Received {
   QByteArray body;
   QString reason;      // reason phrase of the last status line
-  QByteArray charset;  // charset named by that status's Content-Type, "" when none
+  QByteArray charset;  // first charset named by that status's Content-Type headers, "" when none
   qsizetype maxBytes = kPageReplyCap;
   bool tooLarge = false;
   int64_t lastActivity = 0;  // NowMs() of the last byte that came in
@@ -91,7 +91,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
     r.reason = second < 0 ? QString() : QString::fromLatin1(line.mid(second + 1));
     r.charset.clear();
-  } else if (line.toLower().startsWith("content-type:")) {
+  } else if (r.charset.isEmpty() && line.toLower().startsWith("content-type:")) {
+    // A later Content-Type without a charset does not take the label back.
     r.charset = CharsetParameter(line.mid(13));
   }
   return size * count;
@@ -152,13 +153,15 @@ QByteArray Encode(const QString& text, WireCharset charset) {
   return charset == WireCharset::Cp949 ? ToAnsi(text) : text.toUtf8();
 }
 
-QString Decode(const QByteArray& bytes, WireCharset charset) {
-  return charset == WireCharset::Cp949 ? FromAnsi(bytes) : QString::fromUtf8(bytes);
-}
+// Ill-formed parts of UTF-8 bytes: stray bytes, overlong forms, surrogates,
+// values above U+10FFFF and sequences cut short, each maximal part once.
+struct Utf8Faults {
+  qsizetype count = 0;
+  bool cutAtEnd = false;  // the last one is a sequence the end of the bytes cut short
+};
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above
-// U+10FFFF, no sequence cut off at the end.
-bool IsStrictUtf8(const QByteArray& bytes) {
+Utf8Faults CountUtf8Faults(const QByteArray& bytes) {
+  Utf8Faults f;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
   const qsizetype n = bytes.size();
   for (qsizetype i = 0; i < n;) {
@@ -180,40 +183,80 @@ bool IsStrictUtf8(const QByteArray& bytes) {
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;
     } else {
-      return false;
+      ++f.count;
+      ++i;
+      continue;
     }
-    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
-    for (int k = 2; k < length; ++k)
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    i += length;
+    int k = 1;  // bytes of the sequence that fit
+    while (k < length && i + k < n && p[i + k] >= (k == 1 ? low : 0x80) && p[i + k] <= (k == 1 ? high : 0xBF)) ++k;
+    if (k < length) {
+      ++f.count;
+      f.cutAtEnd = i + k == n;
+    }
+    i += k;
   }
-  return true;
+  return f;
+}
+
+// A body as read in one charset: its text (a bad byte or cut sequence gives
+// U+FFFD), whether it is valid there, a character cut off at the very end
+// aside, and how many bad parts it has.
+struct Reading {
+  QString text;
+  bool valid = false;
+  qsizetype bad = 0;
+};
+
+Reading ReadAs(const QByteArray& body, WireCharset charset) {
+  Reading r;
+  if (charset == WireCharset::Utf8) {
+    const Utf8Faults f = CountUtf8Faults(body);
+    r.text = QString::fromUtf8(body);
+    r.bad = f.count;
+    r.valid = f.count == 0 || (f.count == 1 && f.cutAtEnd);
+  } else {
+    r.text = FromAnsi(body);
+    // The code page has no U+FFFD of its own: each one is a bad byte.
+    r.bad = r.text.count(QChar(0xFFFD));
+    const unsigned char last = body.isEmpty() ? 0 : static_cast<unsigned char>(body.back());
+    const bool leadAtEnd = last >= 0x81 && last <= 0xFE && r.text.endsWith(QChar(0xFFFD));
+    r.valid = r.bad == 0 || (r.bad == 1 && leadAtEnd);
+  }
+  return r;
 }
 
 // Labels already logged as overruled in this run: the 15-second polls
 // would repeat the line every time.
 std::set<QByteArray> g_overruled;
 
-// A reply's text. Its charset label is believed only when the bytes are
-// valid in it: servers send a default UTF-8 label over CP949 pages, and the
-// installation's Charset is what the operator says the service uses. No
-// label, or one the kiosk does not know: the installation's Charset.
+// A reply's text, read by the first of two charsets its bytes are valid in:
+// the label's when the kiosk knows it, else the installation's Charset, then
+// the other one. Labels can be wrong (servers send a default UTF-8 label over
+// CP949 pages); a character cut at the very end, where a store's text cut by
+// bytes ends, does not count. Valid in neither: the one with fewer bad parts,
+// the first on a tie, so one cut character in the middle loses only itself.
 QString DecodeReply(const QByteArray& body, const QByteArray& label, WireCharset installed,
                     const QString& address) {
   const std::optional<WireCharset> named =
       label.isEmpty() ? std::nullopt : CharsetLabel(QString::fromLatin1(label));
-  if (named && *named != installed) {
-    if (*named == WireCharset::Utf8 && IsStrictUtf8(body)) return QString::fromUtf8(body);
-    if (*named == WireCharset::Cp949)
-      if (std::optional<QString> text = FromAnsiStrict(body)) return *text;
-    if (g_overruled.insert(label).second)
-      WriteLogSafe(QStringLiteral("GetWinHttp ... 응답의 charset=") + QString::fromLatin1(label) +
-                       QStringLiteral(" 이 본문과 맞지 않아 ") +
-                       (installed == WireCharset::Cp949 ? QStringLiteral("CP949") : QStringLiteral("UTF-8")) +
-                       QStringLiteral("로 읽음: ") + address,
-                   kLog);
+  const WireCharset first = named.value_or(installed);
+  const WireCharset second = first == WireCharset::Utf8 ? WireCharset::Cp949 : WireCharset::Utf8;
+  WireCharset used = first;
+  Reading reading = ReadAs(body, first);
+  if (!reading.valid) {
+    Reading other = ReadAs(body, second);
+    if (other.valid || other.bad < reading.bad) {
+      reading = std::move(other);
+      used = second;
+    }
   }
-  return Decode(body, installed);
+  if (named && used != first && g_overruled.insert(label).second)
+    WriteLogSafe(QStringLiteral("GetWinHttp ... 응답의 charset=") + QString::fromLatin1(label) +
+                     QStringLiteral(" 이 본문과 맞지 않아 ") +
+                     (used == WireCharset::Cp949 ? QStringLiteral("CP949") : QStringLiteral("UTF-8")) +
+                     QStringLiteral("로 읽음: ") + address,
+                 kLog);
+  return reading.text;
 }
 
 QString Describe(CURLcode code, const char* errors, const Received& received) {

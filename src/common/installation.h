@@ -12,9 +12,11 @@ namespace kiosk {
 //   HttpBaseUrl=http://store.example:8080   ; base address of the http fallback
 //   AllowHttpFallback=0                     ; 1 allows the http fallback of the login
 //   CaFile=/etc/kiosk/store-ca.pem          ; optional extra certificate authority
-//   Charset=UTF-8                           ; request bodies, and replies whose Content-Type
-//                                           ; names no charset, an unknown one, or one their
-//                                           ; bytes are not valid in: UTF-8 or CP949
+//   Charset=UTF-8                           ; UTF-8 or CP949, of request bodies; a reply is
+//                                           ; read by the first of its own charset, this one
+//                                           ; and the other that its bytes are valid in (a
+//                                           ; character cut at the very end allowed), else
+//                                           ; by the one with fewer bad bytes
 //   [Serial]
 //   COM3=/dev/ttyUSB0                       ; device of a port; default /dev/ttyS<n-1>
 QString InstallationFile();

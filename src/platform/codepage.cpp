@@ -67,11 +67,7 @@ QByteArray ToAnsi(const QString& text) {
   return out;
 }
 
-namespace {
-
-// Code page 949 bytes as text. A byte that is no character gives U+FFFD, or
-// with strict nothing at all.
-std::optional<QString> DecodeAnsi(const QByteArray& bytes, bool strict) {
+QString FromAnsi(const QByteArray& bytes) {
   QString out;
   if (bytes.isEmpty()) return out;
   iconv_t cd = Decoder().get();
@@ -91,18 +87,11 @@ std::optional<QString> DecodeAnsi(const QByteArray& bytes, bool strict) {
     if (errno == E2BIG) continue;
     // EILSEQ, or EINVAL: a sequence cut off at the end.
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (strict) return std::nullopt;
     out.append(QChar(0xFFFD));
     pos += 1;
   }
   return out;
 }
-
-}  // namespace
-
-QString FromAnsi(const QByteArray& bytes) { return *DecodeAnsi(bytes, false); }
-
-std::optional<QString> FromAnsiStrict(const QByteArray& bytes) { return DecodeAnsi(bytes, true); }
 
 int AnsiLength(const QString& text) { return int(ToAnsi(text).size()); }
 

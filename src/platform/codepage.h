@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 namespace kiosk {
 
@@ -13,9 +12,6 @@ namespace kiosk {
 QByteArray ToAnsi(const QString& text);
 // A byte sequence that is not code page 949 becomes U+FFFD per bad byte.
 QString FromAnsi(const QByteArray& bytes);
-// The bytes as code page 949 text; std::nullopt when any sequence is not
-// valid in it (nothing substituted).
-std::optional<QString> FromAnsiStrict(const QByteArray& bytes);
 // Byte length of text in the code page.
 int AnsiLength(const QString& text);
 // Length in bytes of the code-page character that starts at bytes[i]

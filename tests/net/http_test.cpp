@@ -218,55 +218,78 @@ TEST_F(GetWinHttpTest, HttpGetFetchesBytesWithinItsLimits) {
   EXPECT_EQ(HttpGet(QStringLiteral("file:///etc/passwd")).kind, HttpFailure::Transport);
 }
 
-// A whole reply of a raw peer: status line, headers, the body.
-QByteArray HttpReply(const QByteArray& body, const QByteArray& contentType, int status = 200) {
+// A whole reply of a raw peer: status line, headers (a Content-Type line
+// for each of contentTypes), the body.
+QByteArray HttpReply(const QByteArray& body, const QByteArrayList& contentTypes, int status = 200) {
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") +
                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-  if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
+  for (const QByteArray& type : contentTypes) head += "Content-Type: " + type + "\r\n";
   return head + "\r\n" + body;
 }
 
-// The reply's own charset wins; the installation's Charset applies when the
-// reply names none (or one the kiosk does not know).
+// A reply is read by the first charset its bytes are valid in: the one its
+// Content-Type names (the first charset among the headers) when the kiosk
+// knows it, the installation's Charset, the other one.
 TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
   const QString text = QStringLiteral("title[김치찌개]title 성공");
+  const QString failed = QStringLiteral("title[김치찌개]title 실패");
   const QByteArray utf8 = text.toUtf8(), cp949 = ToAnsi(text);
+  // Valid UTF-8 and valid code page 949 alike: only the label can tell.
+  const QString both = QStringLiteral("결과: 첫성공OK");
+  ASSERT_FALSE(FromAnsi(both.toUtf8()).contains(QChar(0xFFFD)));
   struct Row {
     const char* name;
-    QByteArray contentType, body;
+    QByteArrayList contentTypes;
+    QByteArray body;
     const char* installed;  // install.ini Charset
+    QString expected;
     int status = 200;
   };
   const std::vector<Row> rows = {
-      {"EUC-KR named, UTF-8 installed", "text/html; charset=EUC-KR", cp949, "UTF-8"},
-      {"quoted lower-case euc-kr", "text/html; charset=\"euc-kr\"", cp949, ""},
-      {"CP949 named", "text/plain;charset=cp949", cp949, "UTF-8"},
-      {"UTF-8 named, CP949 installed", "text/html; charset=UTF-8", utf8, "CP949"},
-      {"none named, CP949 installed", "text/html", cp949, "CP949"},
-      {"no Content-Type, UTF-8 installed", "", utf8, "UTF-8"},
-      {"unknown charset, CP949 installed", "text/html; charset=x-unknown", cp949, "CP949"},
-      {"an error page too", "text/html; charset=EUC-KR", cp949, "UTF-8", 500},
+      {"EUC-KR named, UTF-8 installed", {"text/html; charset=EUC-KR"}, cp949, "UTF-8", text},
+      {"quoted lower-case euc-kr", {"text/html; charset=\"euc-kr\""}, cp949, "", text},
+      {"CP949 named", {"text/plain;charset=cp949"}, cp949, "UTF-8", text},
+      {"UTF-8 named, CP949 installed", {"text/html; charset=UTF-8"}, utf8, "CP949", text},
+      {"none named, CP949 installed", {"text/html"}, cp949, "CP949", text},
+      {"none named, CP949 bytes, UTF-8 installed", {"text/html"}, ToAnsi(failed), "UTF-8", failed},
+      {"no Content-Type, UTF-8 installed", {}, utf8, "UTF-8", text},
+      {"unknown charset, CP949 installed", {"text/html; charset=x-unknown"}, cp949, "CP949", text},
+      {"an error page too", {"text/html; charset=EUC-KR"}, cp949, "UTF-8", text, 500},
+      {"two Content-Types, the first with EUC-KR", {"text/html; charset=euc-kr", "text/html"}, cp949, "UTF-8",
+       text},
+      {"two Content-Types, the first with UTF-8", {"text/plain; charset=utf-8", "text/html"}, both.toUtf8(), "CP949",
+       both},
+      {"two Content-Types, the second with UTF-8", {"text/html", "text/plain; charset=utf-8"}, both.toUtf8(), "CP949",
+       both},
+      {"a byte-order mark, CP949 installed", {"text/html"}, "\xEF\xBB\xBF" + utf8, "CP949", text},
+      {"an empty body", {"text/html; charset=EUC-KR"}, "", "UTF-8", ""},
+      {"ASCII only", {"text/html"}, "count[3]count", "CP949", "count[3]count"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentType, r.status))});
+    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentTypes, r.status))});
     ASSERT_TRUE(peer.Start());
     WriteInstallation(QString(), peer.Url(QStringLiteral("http")), QString(), QString(),
                       QString::fromLatin1(r.installed));
-    EXPECT_EQ(GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true), text);
+    EXPECT_EQ(GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true).toStdString(),
+              r.expected.toStdString());
     EXPECT_EQ(LastHttpOutcome().status, r.status);
   }
 }
 
 // Through TLS from the store: a label is believed only when the bytes are
-// valid in it; otherwise, and when the reply names no charset or one the
-// kiosk does not know, the installation's Charset decides.
+// valid in it, a character cut off at the very end aside; otherwise, and
+// when the reply names no charset or one the kiosk does not know, the
+// installation's Charset or else the other one reads it.
 TEST_F(GetWinHttpTest, ReplyCharsetLabelsAreBelievedOnlyWhenTheBytesFit) {
   const QString text = QStringLiteral("title[김치찌개]title 성공");
+  const QString failed = QStringLiteral("title[김치찌개]title 실패");
   const QByteArray utf8 = text.toUtf8(), cp949 = ToAnsi(text);
+  const QChar cut(0xFFFD);
   struct Row {
     QByteArray contentType, body;
     const char* installed;  // install.ini Charset
+    QString expected;
   };
   std::vector<Row> rows;
   // Every label that names this code page, with CP949 bytes and UTF-8 installed.
@@ -275,20 +298,31 @@ TEST_F(GetWinHttpTest, ReplyCharsetLabelsAreBelievedOnlyWhenTheBytesFit) {
         "KS_C_5601-1987", "ks_c_5601-1989", "ksc5601", "ksc_5601", "windows-949", "Windows-949", "x-windows-949",
         "euckr", "EUCKR", "euc_kr", "EUC_KR", "cp949", "CP949", "\"ks_c_5601-1987\"", " windows-949 ",
         "\" euc_kr \"", "\"X-Windows-949\""})
-    rows.push_back({"text/html; charset=" + QByteArray(label), cp949, "UTF-8"});
-  rows.push_back({"text/html;charset=EUC_KR;format=flowed", cp949, "UTF-8"});
-  rows.push_back({"text/html; Charset=ks_c_5601-1987 ", cp949, ""});
+    rows.push_back({"text/html; charset=" + QByteArray(label), cp949, "UTF-8", text});
+  rows.push_back({"text/html;charset=EUC_KR;format=flowed", cp949, "UTF-8", text});
+  rows.push_back({"text/html; Charset=ks_c_5601-1987 ", cp949, "", text});
   // UTF-8 labels over UTF-8 bytes with CP949 installed.
   for (const char* label : {"utf-8", "UTF-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "Unicode20UTF8",
                             "x-unicode20utf8", "\"utf-8\"", " \"UTF-8\" "})
-    rows.push_back({"text/html; charset=" + QByteArray(label), utf8, "CP949"});
-  // A label the bytes contradict yields to the installation.
-  rows.push_back({"text/html; charset=UTF-8", cp949, "CP949"});
-  rows.push_back({"text/html; charset=utf8", cp949, "CP949"});
-  rows.push_back({"text/html; charset=ks_c_5601-1987", utf8, "UTF-8"});
+    rows.push_back({"text/html; charset=" + QByteArray(label), utf8, "CP949", text});
+  // A label the bytes contradict yields to the other charset, whichever is installed.
+  rows.push_back({"text/html; charset=UTF-8", cp949, "CP949", text});
+  rows.push_back({"text/html; charset=utf8", cp949, "CP949", text});
+  rows.push_back({"text/html; charset=ks_c_5601-1987", utf8, "UTF-8", text});
+  rows.push_back({"text/html; charset=UTF-8", cp949, "UTF-8", text});
+  rows.push_back({"text/html; charset=euc-kr", failed.toUtf8(), "CP949", failed});
   // No label, or one the kiosk does not know.
-  rows.push_back({"text/html", cp949, "CP949"});
-  rows.push_back({"text/html; charset=iso-8859-1", cp949, "CP949"});
+  rows.push_back({"text/html", cp949, "CP949", text});
+  rows.push_back({"text/html; charset=iso-8859-1", cp949, "CP949", text});
+  // A reply cut off inside its last character: the cut one is lost, not the text.
+  rows.push_back({"text/html; charset=euc-kr", ToAnsi(text + QStringLiteral(" 김")).chopped(1), "", text + u' ' + cut});
+  rows.push_back({"text/html; charset=ks_c_5601-1987", ToAnsi(failed + QStringLiteral(" 김")).chopped(1), "UTF-8",
+                  failed + u' ' + cut});
+  rows.push_back({"text/html; charset=utf-8", (text + QStringLiteral("김")).toUtf8().chopped(1), "CP949",
+                  text + cut + cut});
+  rows.push_back({"text/html; charset=UTF-8", (failed + QStringLiteral("김")).toUtf8().chopped(2), "CP949",
+                  failed + cut});
+  rows.push_back({"text/html", (text + QStringLiteral("김")).toUtf8().chopped(1), "CP949", text + cut + cut});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.contentType.toStdString() + " / installed " + r.installed);
     WriteInstallation(Service().HttpsBaseUrl(), Service().HttpBaseUrl(), Pki().caFile, QString(),
@@ -298,28 +332,38 @@ TEST_F(GetWinHttpTest, ReplyCharsetLabelsAreBelievedOnlyWhenTheBytesFit) {
     reply.contentType = r.contentType.toStdString();
     reply.times = 1;
     Service().SetFault(kWaitLoad, reply);
-    const QString got = Post(kWaitLoad, Account());
-    EXPECT_TRUE(got.contains(u"성공"));
-    EXPECT_EQ(got.toStdString(), text.toStdString());
+    EXPECT_EQ(Post(kWaitLoad, Account()).toStdString(), r.expected.toStdString());
     EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::None);
   }
 }
 
-// Bytes valid in neither the label nor the installation's Charset are read
-// by the installation's, as an unlabelled reply would be.
-TEST_F(GetWinHttpTest, BytesValidInNeitherAreReadByTheInstallation) {
-  const QString text = QStringLiteral("성공");
+// Bytes valid in neither charset are read by the one in which fewer of them
+// are bad: a character cut in the middle of the text, as a store's own text
+// cut by bytes comes, loses only itself.
+TEST_F(GetWinHttpTest, BytesValidInNeitherAreReadByTheOneWithFewerBadBytes) {
+  const QString yes = QStringLiteral("성공"), no = QStringLiteral("실패");
+  const QChar bad(0xFFFD);
+  // 김치찌개 cut inside its last character.
+  const QString dish = QStringLiteral("title[김치찌"), last = QStringLiteral("개"), after = QStringLiteral("]title ");
+  const QByteArray cp949Cut = ToAnsi(dish) + ToAnsi(last).left(1) + ToAnsi(after);
+  const QByteArray utf8Cut = dish.toUtf8() + last.toUtf8().left(2) + after.toUtf8();
+  const QString cp949CutText = dish + bad + after, utf8CutText = dish + bad + bad + after;
   struct Row {
     QByteArray contentType, body;
     const char* installed;
     QString expected;
   };
   const std::vector<Row> rows = {
-      {"text/html; charset=UTF-8", ToAnsi(text) + "\xff", "CP949", text + QChar(0xFFFD)},
-      {"text/html; charset=EUC-KR", text.toUtf8() + "\xff", "UTF-8", text + QChar(0xFFFD)},
+      {"text/html; charset=UTF-8", ToAnsi(yes) + "\xff", "CP949", yes + bad},
+      {"text/html; charset=EUC-KR", yes.toUtf8() + "\xff", "UTF-8", yes + bad},
+      {"text/html; charset=euc-kr", cp949Cut + ToAnsi(yes), "", cp949CutText + yes},
+      {"text/html; charset=ks_c_5601-1987", cp949Cut + ToAnsi(no), "UTF-8", cp949CutText + no},
+      {"text/html", cp949Cut + ToAnsi(no), "UTF-8", cp949CutText + no},
+      {"text/html; charset=utf-8", utf8Cut + yes.toUtf8(), "CP949", utf8CutText + yes},
+      {"text/html", utf8Cut + no.toUtf8(), "CP949", utf8CutText + no},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.contentType.toStdString());
+    SCOPED_TRACE(r.contentType.toStdString() + " / installed " + r.installed);
     WriteInstallation(Service().HttpsBaseUrl(), QString(), Pki().caFile, QString(), QString::fromLatin1(r.installed));
     store::Fault reply;
     reply.body = r.body;
@@ -331,7 +375,8 @@ TEST_F(GetWinHttpTest, BytesValidInNeitherAreReadByTheInstallation) {
 }
 
 // The 15-second polls would repeat it: the first overruling of a label in a
-// run is logged, later ones of the same label are not.
+// run is logged with the charset that read the reply, later ones of the same
+// label are not.
 TEST_F(GetWinHttpTest, AnOverruledLabelIsLoggedOnceARun) {
   const QByteArray cp949 = ToAnsi(QStringLiteral("count[3]count 성공"));
   const QByteArray utf8 = QStringLiteral("count[3]count 성공").toUtf8();
@@ -342,7 +387,7 @@ TEST_F(GetWinHttpTest, AnOverruledLabelIsLoggedOnceARun) {
     reply.contentType = contentType.toStdString();
     reply.times = 1;
     Service().SetFault(kWaitLoad, reply);
-    EXPECT_TRUE(Post(kWaitLoad, Account()).contains(u"성공"));
+    EXPECT_TRUE(Post(kWaitLoad, Account()).contains(u"성공")) << contentType.toStdString();
   };
   post("text/html; charset=x-unicode20utf8", cp949);
   post("text/html; charset=X-Unicode20UTF8", cp949);
@@ -350,11 +395,16 @@ TEST_F(GetWinHttpTest, AnOverruledLabelIsLoggedOnceARun) {
   post("text/html; charset=x-unicode20utf8", utf8);  // believed: nothing to say
   post("text/html; charset=unicode11utf8", cp949);
   post("text/html", cp949);
+  // The label names the installation's Charset, the bytes are the other one.
+  post("text/html; charset=korean", utf8);
+  post("text/html; charset=korean", utf8);
   const QString address = G.m_BaseURL + kWaitLoad;
   EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")).join(u'\n').toStdString(),
             QStringList({QStringLiteral("GetWinHttp ... 응답의 charset=x-unicode20utf8 이 본문과 맞지 않아 CP949로 읽음: ") +
                              address,
                          QStringLiteral("GetWinHttp ... 응답의 charset=unicode11utf8 이 본문과 맞지 않아 CP949로 읽음: ") +
+                             address,
+                         QStringLiteral("GetWinHttp ... 응답의 charset=korean 이 본문과 맞지 않아 UTF-8로 읽음: ") +
                              address})
                 .join(u'\n')
                 .toStdString());

@@ -248,6 +248,7 @@ TEST_F(MainWindowLoad, TheGateUsesTheTimeTakenBeforeTheHoursArrive) {
     m.m_OpenTime = QStringLiteral("09:00");
     m.m_CloseTime = QStringLiteral("21:30");
     m.m_CloseTimeText = QStringLiteral("21:30");
+    m.m_HoursRead = true;
     return true;
   };
   EXPECT_TRUE(m.Init_Form(false));

@@ -29,6 +29,7 @@ std::unique_ptr<kiosk::MainWindow> MakeWindow(int screenSize) {
     p->m_OpenTime = QStringLiteral("00:00");
     p->m_CloseTime = QStringLiteral("24:00");
     p->m_CloseTimeText = QStringLiteral("24:00");
+    p->m_HoursRead = true;
     return true;
   };
   w->show();

@@ -49,6 +49,7 @@ MainWindow& MainWindowTest::Make() {
       w->m_OpenTime = openTime_;
       w->m_CloseTime = closeTime_;
       w->m_CloseTimeText = closeText_;
+      w->m_HoursRead = true;
     }
     return true;
   };

@@ -85,6 +85,7 @@ const std::vector<Case>& Cases() {
        [] { return test::ProgressiveJpegClaiming(kAtCap, true, true); }},
       {"progressive_colour_photo_8000x6000", NoisyProgressiveJpeg},
       {"rgba_png_8000x6000", [] { return SpeckledPng(170); }},
+      {"progressive_grey_jpeg_claiming_8000x6000", [] { return test::ProgressiveJpegClaiming(kAtCap, false); }},
       {"progressive_grey_jpeg_8000x6000_200_more_scans",
        [] { return test::ProgressiveJpegWithScans(kAtCap, kExtraScans); }},
       {"refused_progressive_444_jpeg_claiming_20000x20000",

@@ -14,6 +14,7 @@
 #include "common/widgets/touch.h"
 #include "menu/menu_table.h"
 #include "support/large_photo.h"
+#include "support/picture_bombs.h"
 #include "support/store_fixture.h"
 #include "support/tmpfs.h"
 #include "support/window_test.h"
@@ -151,14 +152,19 @@ TEST_F(PictureDownloadTest, AFailedFetchKeepsTheOldPicture) {
 }
 
 // A status-200 reply that is no picture (empty, a web page, a cut picture)
-// is not written: neither a menu picture nor the logo.
+// is not written: neither a menu picture nor the logo. Nor is one whose
+// header claims more pixels than the cap (20000 x 20000 in a few hundred
+// bytes to 1.2 MB).
 TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   const QString code = Service().Data().menus[0].num;
   const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
   const QString logoPath = QStringLiteral("/logoimag/logo") + G.m_StoreNo + QStringLiteral("_1.png");
   AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
   const QByteArray picture = store::DrawPicture(code, 200, 150);
-  for (const QByteArray& body : {QByteArray(), QByteArray("<html><body>점검 중</body></html>"), picture.left(40)}) {
+  for (const QByteArray& body :
+       {QByteArray(), QByteArray("<html><body>점검 중</body></html>"), picture.left(40),
+        test::ProgressiveJpegClaiming({20000, 20000}, false), test::ProgressiveJpegClaiming({20000, 20000}, true),
+        test::BlackPng({20000, 20000})}) {
     WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
     QFile::remove(Picture(QStringLiteral("logo.png")));
     Service().ClearFaults();
@@ -170,7 +176,7 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
     }
     DownloadServerPictures();
     EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), QByteArray("old"))
-        << body.left(20).toStdString();
+        << body.left(8).toHex().toStdString();
     EXPECT_FALSE(QFile::exists(Picture(QStringLiteral("logo.png"))));
     const QStringList log = LogLines();
     EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 실패: ") + Svc() + menuPath));

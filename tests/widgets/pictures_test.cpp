@@ -4,10 +4,12 @@
 #include <QPainter>
 
 #include "common/errors.h"
+#include "common/http.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
 #include "support/large_photo.h"
+#include "support/picture_bombs.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -113,6 +115,82 @@ TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
   for (const QByteArray& bytes : {QByteArray(), QByteArray("not a picture"), QByteArray("<html><body>점검</body></html>"),
                                   photo.left(100)})
     EXPECT_FALSE(IsPicture(bytes)) << bytes.left(20).toStdString();
+}
+
+// A picture whose header claims more pixels than the cap is refused before it
+// is decoded, by every reader and exactly as a file that is no picture. Each
+// refused file is a few hundred bytes to 1.2 MB; decoded, the JPEGs would hold
+// their claimed size's coefficients (0.8 to 1.2 GB at 20000 x 20000, 96 MB one
+// row over 8000 x 6000) and the PNG would take seconds. The same makers'
+// files of a small size are pictures.
+TEST_F(PicturesTest, APictureClaimingMorePixelsThanTheCapIsRefusedBeforeDecoding) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    bool refused;
+  };
+  const std::vector<Row> rows{
+      {"progressive grey JPEG claiming 20000 x 20000", test::ProgressiveJpegClaiming({20000, 20000}, false), true},
+      {"progressive colour JPEG claiming 20000 x 20000", test::ProgressiveJpegClaiming({20000, 20000}, true), true},
+      {"black PNG of 20000 x 20000", test::BlackPng({20000, 20000}), true},
+      {"progressive grey JPEG claiming 8000 x 6001", test::ProgressiveJpegClaiming({8000, 6001}, false), true},
+      {"progressive colour JPEG of 16 x 16, as written", test::ProgressiveJpegClaiming({16, 16}, true), false},
+      {"black PNG of 300 x 200", test::BlackPng({300, 200}), false},
+  };
+  ImageBox box;
+  box.resize(132, 70);
+  QPixmap kept(1, 1);
+  kept.fill(Qt::green);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_FALSE(r.bytes.isEmpty());
+    ASSERT_LT(r.bytes.size(), kPictureCap);
+    WriteFileBytes(QStringLiteral("100.png"), r.bytes);
+    const QString path = PathOf(QStringLiteral("100.png"));
+    const std::string drawnInBox = "drawn 132 x 70";
+    // What a reader makes of the file: what it drew, "no", or the error it raised.
+    const auto intoBox = [&](auto load) {
+      return [&, load] {
+        if (!load()) return std::string("no");
+        const QSize s = box.picture().size();
+        return "drawn " + std::to_string(s.width()) + " x " + std::to_string(s.height());
+      };
+    };
+    struct Way {
+      const char* name;
+      std::function<std::string()> read;
+      std::string accepted, refused;
+    };
+    const std::string loadError = "999 Error loading picture " + path.toStdString();
+    const std::vector<Way> ways{
+        {"IsPicture", [&] { return std::string(IsPicture(r.bytes) ? "yes" : "no"); }, "yes", "no"},
+        {"LoadPicture", [&] { return std::string(LoadPicture(path).isNull() ? "null" : "read"); }, "read",
+         "481 Invalid picture"},
+        {"LoadPictureImage", [&] { return std::string(LoadPictureImage(path).isNull() ? "null" : "read"); }, "read",
+         "481 Invalid picture"},
+        {"LoadImageStretch", intoBox([&] { return LoadImageStretch(path, box), true; }), drawnInBox, loadError},
+        {"LoadImageFit", intoBox([&] { return LoadImageFit(path, box), true; }), drawnInBox, loadError},
+        {"LoadImageStretchIfPicture", intoBox([&] { return LoadImageStretchIfPicture(path, box); }), drawnInBox, "no"},
+        {"LoadImageFitIfPicture", intoBox([&] { return LoadImageFitIfPicture(path, box); }), drawnInBox, "no"},
+    };
+    for (const Way& w : ways) {
+      SCOPED_TRACE(w.name);
+      box.setPicture(kept);
+      std::string outcome;
+      const int64_t grown = test::PeakGrowth([&] {
+        try {
+          outcome = w.read();
+        } catch (const KioskError& e) {
+          outcome = std::to_string(e.number()) + " " + e.description().toStdString();
+        }
+      });
+      EXPECT_EQ(outcome, r.refused ? w.refused : w.accepted);
+      if (!r.refused) continue;
+      EXPECT_EQ(box.picture().cacheKey(), kept.cacheKey()) << "the control keeps its picture";
+      if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
+      EXPECT_LT(grown, 16 << 20) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
+    }
+  }
 }
 
 TEST_F(PicturesTest, DimBackgroundAndsOurOwnWindowsPixels) {

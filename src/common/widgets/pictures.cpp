@@ -21,27 +21,28 @@ namespace {
 // No picture is ever drawn larger than the larger screen layout.
 constexpr QSize kLargestShown(1080, 960);
 
-QImage Read(QImageReader& reader) {
+// Every picture is read here. A picture is decoded at the size it is drawn
+// (an invalid drawn size: at its own), so that a large photo (tens of
+// megapixels) stays within Qt's image allocation limit; a smaller one is
+// decoded as it is. That limit counts only the decoded picture, not what the
+// decoder holds meanwhile (a progressive JPEG's coefficients at its full
+// size), so a picture whose header claims more than kPicturePixelCap pixels,
+// or no size, is refused before decoding: a null image, as for a file that is
+// no picture. *source: the picture's own size (invalid when unknown).
+QImage ReadAtSize(QImageReader& reader, const QSize& drawn, QSize* source) {
   reader.setAutoTransform(false);
+  *source = reader.size();
+  if (!source->isValid() || int64_t(source->width()) * source->height() > kPicturePixelCap) return QImage();
+  const QSize target = drawn.expandedTo(QSize(1, 1));
+  if (drawn.isValid() && (target.width() < source->width() || target.height() < source->height()))
+    reader.setScaledSize(target);
   return reader.read();
 }
 
 QImage ReadImage(const QString& path) {
   QImageReader reader(path);
-  return Read(reader);
-}
-
-// A picture is decoded at the size it is drawn, so that a large photo (tens
-// of megapixels) stays within Qt's image allocation limit; a smaller one is
-// decoded as it is. *source: the picture's own size (invalid when unknown).
-QImage ReadAtSize(QImageReader& reader, const QSize& drawn, QSize* source) {
-  reader.setAutoTransform(false);
-  *source = reader.size();
-  const QSize target = drawn.expandedTo(QSize(1, 1));
-  if (source->isValid() && drawn.isValid() &&
-      (target.width() < source->width() || target.height() < source->height()))
-    reader.setScaledSize(target);
-  return reader.read();
+  QSize source;
+  return ReadAtSize(reader, QSize(), &source);
 }
 
 // The picture file for a width x height control, stretched or fitted.

@@ -19,6 +19,13 @@ inline constexpr int InvalidPicture = 481;
 inline constexpr int GdipLoad = 999;
 }  // namespace eno
 
+// The most pixels a picture's header may claim: an 8000 x 6000 photo. Every
+// reader below refuses a larger picture before decoding it, as it refuses a
+// file that is no picture: decoding a progressive JPEG holds 2 bytes per
+// sample at its full size, whatever size it is drawn at (288 MB for colour
+// without subsampling at this cap).
+inline constexpr int64_t kPicturePixelCap = 48'000'000;
+
 // A picture file as it is (GIF, PNG, JPEG, BMP). A file that is no readable
 // picture raises 481 "Invalid picture". Callers test that the file exists.
 QPixmap LoadPicture(const QString& path);

@@ -1,0 +1,143 @@
+#include "support/picture_bombs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+
+namespace kiosk::test {
+namespace {
+
+// The offset of the first segment with this marker (0xFFxx), -1 if none.
+qsizetype Segment(const QByteArray& jpeg, uchar marker) {
+  for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+    if (uchar(jpeg[at]) != 0xFF) return -1;
+    if (uchar(jpeg[at + 1]) == marker) return at;
+    at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+  }
+  return -1;
+}
+
+void PutBe16(QByteArray& b, qsizetype at, int v) {
+  b[at] = char(v >> 8);
+  b[at + 1] = char(v);
+}
+
+void AppendBe32(QByteArray& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.append(char(v >> shift));
+}
+
+void AppendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+  AppendBe32(png, uint32_t(data.size()));
+  const QByteArray body = QByteArray(type, 4) + data;
+  png += body;
+  AppendBe32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+// What deflate gives for `in` with this flush mode.
+QByteArray Deflated(z_stream& z, const QByteArray& in, int flush) {
+  QByteArray out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+  z.avail_in = uInt(in.size());
+  char buffer[1 << 16];
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    deflate(&z, flush);
+    out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+  } while (z.avail_out == 0);
+  return out;
+}
+
+}  // namespace
+
+QByteArray ProgressiveJpegClaiming(QSize claimed, bool colour, bool fullChroma) {
+  QImage image(16, 16, colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+  image.fill(Qt::gray);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  if (!writer.write(image)) return {};
+  const qsizetype sof = Segment(jpeg, 0xC2);  // progressive frame header
+  if (sof < 0) return {};
+  PutBe16(jpeg, sof + 5, claimed.height());
+  PutBe16(jpeg, sof + 7, claimed.width());
+  if (colour && fullChroma) jpeg[sof + 11] = char(0x11);  // luma sampled as the chroma: 1 x 1
+  return jpeg;
+}
+
+QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans) {
+  const QByteArray jpeg = ProgressiveJpegClaiming(claimed, false);
+  const qsizetype last = jpeg.lastIndexOf("\xFF\xDA");  // the last scan, up to the end marker
+  const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+  if (last < 0 || end < last) return {};
+  QByteArray out = jpeg.left(end);
+  const QByteArray scan = jpeg.mid(last, end - last);
+  out.reserve(out.size() + scan.size() * extraScans + 2);
+  for (int i = 0; i < extraScans; ++i) out += scan;
+  return out + jpeg.mid(end);
+}
+
+QByteArray BlackPng(QSize size) {
+  // Every row is the same (filter 0, then zeros), so it is compressed once
+  // and repeated: after a full flush, deflate's output for the next row is
+  // byte-aligned and refers to nothing before it.
+  const QByteArray row(1 + 3 * qsizetype(size.width()), '\0');
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) return {};
+  const QByteArray first = Deflated(z, row, Z_FULL_FLUSH);  // with the stream's header
+  const QByteArray next = Deflated(z, row, Z_FULL_FLUSH);
+  const QByteArray third = Deflated(z, row, Z_FULL_FLUSH);
+  QByteArray tail = Deflated(z, {}, Z_FINISH);  // the last block, then the checksum of three rows
+  deflateEnd(&z);
+  if (next != third || tail.size() < 4) return {};
+  tail.chop(4);
+  const uLong rowSum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.constData()), uInt(row.size()));
+  uLong sum = rowSum;
+  QByteArray idat = first;
+  idat.reserve(first.size() + next.size() * qsizetype(size.height()) + tail.size() + 4);
+  for (int y = 1; y < size.height(); ++y) {
+    idat += next;
+    sum = adler32_combine(sum, rowSum, z_off_t(row.size()));
+  }
+  idat += tail;
+  AppendBe32(idat, uint32_t(sum));
+
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  QByteArray ihdr;
+  AppendBe32(ihdr, uint32_t(size.width()));
+  AppendBe32(ihdr, uint32_t(size.height()));
+  ihdr.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter variant, not interlaced
+  AppendChunk(png, "IHDR", ihdr);
+  AppendChunk(png, "IDAT", idat);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+int64_t PeakResident() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+int64_t PeakGrowth(const std::function<void()>& step) {
+  // "5" sets the high-water mark back to the current resident size.
+  const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const bool reset = ::write(fd, "5", 1) == 1;
+  ::close(fd);
+  const int64_t before = PeakResident();
+  if (!reset || before < 0) return -1;
+  step();
+  return PeakResident() - before;
+}
+
+}  // namespace kiosk::test

@@ -1,0 +1,201 @@
+// The download check (IsPicture) and a menu tile's draw (LoadImageStretch at
+// the tile picture's 132 x 70) for the costliest pictures within the byte cap
+// and the pixel cap, against an ordinary 8000 x 6000 photo.
+//   picture_bench [benchmark flags]  times each case;
+//   picture_bench --peak             runs each case once in a fresh process
+//                                    and prints how far its peak resident
+//                                    memory (VmHWM) rose.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include "common/http.h"
+#include "common/widgets/boxes.h"
+#include "common/widgets/pictures.h"
+#include "support/large_photo.h"
+#include "support/picture_bombs.h"
+#include "support/runtime_folder.h"
+
+namespace {
+
+using namespace kiosk;
+
+constexpr QSize kAtCap(8000, 6000);
+constexpr QSize kTilePicture(132, 70);
+constexpr int kExtraScans = 200;
+
+QByteArray Written(const QImage& image, const char* format, int quality, bool progressive) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  writer.setProgressiveScanWrite(progressive);
+  return writer.write(image) ? out : QByteArray();
+}
+
+// A colour photo stand-in: gradients under noise, which JPEG cannot drop.
+QByteArray NoisyProgressiveJpeg() {
+  QImage image(kAtCap, QImage::Format_RGB32);
+  std::mt19937 random(7);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int n = int(random() % 33);
+      line[x] = qRgb((x / 8 + n) & 255, (y / 8 + n) & 255, (x + y + n) & 255);
+    }
+  }
+  return Written(image, "jpeg", 62, true);
+}
+
+// An 8-bit RGBA PNG (the PNGs Qt reads row by row at the drawn size; the
+// others it decodes whole, over its allocation limit at this size): gradients
+// with one byte in `every` made noise, so that it packs to nearly the byte cap.
+QByteArray SpeckledPng(int every) {
+  QImage image(kAtCap, QImage::Format_RGBA8888);
+  std::mt19937 random(11);
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* line = image.scanLine(y);
+    for (qsizetype b = 0; b < image.bytesPerLine(); ++b)
+      line[b] = random() % every == 0 ? uchar(random()) : uchar((b / 16 + y / 8) * 3);
+  }
+  return Written(image, "png", 50, false);
+}
+
+struct Case {
+  const char* name;
+  std::function<QByteArray()> make;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases{
+      {"photo_8000x6000_baseline_jpeg", [] { return test::LargePhoto(); }},
+      {"progressive_444_jpeg_claiming_8000x6000",
+       [] { return test::ProgressiveJpegClaiming(kAtCap, true, true); }},
+      {"progressive_colour_photo_8000x6000", NoisyProgressiveJpeg},
+      {"rgba_png_8000x6000", [] { return SpeckledPng(170); }},
+      {"progressive_grey_jpeg_claiming_8000x6000", [] { return test::ProgressiveJpegClaiming(kAtCap, false); }},
+      {"progressive_grey_jpeg_8000x6000_200_more_scans",
+       [] { return test::ProgressiveJpegWithScans(kAtCap, kExtraScans); }},
+      {"refused_progressive_444_jpeg_claiming_20000x20000",
+       [] { return test::ProgressiveJpegClaiming({20000, 20000}, true, true); }},
+  };
+  return cases;
+}
+
+// Each case's bytes, made once and kept as a file.
+QString g_folder;
+QString FileOf(size_t i) { return QDir(g_folder).filePath(QString::number(i) + QStringLiteral(".png")); }
+
+QByteArray Bytes(size_t i) {
+  QFile f(FileOf(i));
+  if (f.open(QIODevice::ReadOnly)) return f.readAll();
+  const QByteArray bytes = Cases()[i].make();
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  return bytes;
+}
+
+bool Check(const QByteArray& bytes, const QString&) { return IsPicture(bytes); }
+
+bool Tile(const QByteArray&, const QString& path) {
+  ImageBox box;
+  box.resize(kTilePicture);
+  try {
+    LoadImageStretch(path, box);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+using Operation = bool (*)(const QByteArray&, const QString&);
+struct Op {
+  const char* name;
+  Operation run;
+};
+const Op kOps[] = {{"check", Check}, {"tile", Tile}};
+
+void Run(benchmark::State& state, size_t i, Operation op) {
+  const QByteArray bytes = Bytes(i);
+  if (bytes.isEmpty() || bytes.size() > kPictureCap) {
+    state.SkipWithError("not made, or over the byte cap");
+    return;
+  }
+  bool accepted = false;
+  for (auto _ : state) accepted = op(bytes, FileOf(i));
+  state.counters["bytes"] = double(bytes.size());
+  state.counters["accepted"] = accepted;
+}
+
+// One case and operation, once, in this fresh process: peak resident memory
+// before and after, and the time.
+int PeakOne(const QString& file, const QString& opName) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return 1;
+  const QByteArray bytes = f.readAll();
+  for (const Op& op : kOps) {
+    if (opName != QLatin1String(op.name)) continue;
+    const int64_t before = test::PeakResident();
+    QElapsedTimer timer;
+    timer.start();
+    const bool accepted = op.run(bytes, file);
+    const qint64 ms = timer.elapsed();
+    const int64_t after = test::PeakResident();
+    std::printf("%s %.1f %lld %lld\n", accepted ? "accepted" : "refused", double(after - before) / (1 << 20),
+                (long long)ms, (long long)(after >> 20));
+    return 0;
+  }
+  return 1;
+}
+
+int Peaks() {
+  std::printf("%-52s %-6s %8s %-9s %12s %9s %12s\n", "case", "op", "bytes", "result", "peak_rise_MB", "time_ms",
+              "process_MB");
+  for (size_t i = 0; i < Cases().size(); ++i) {
+    const QByteArray bytes = Bytes(i);
+    for (const Op& op : kOps) {
+      QProcess child;
+      child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-one"), FileOf(i), QLatin1String(op.name)});
+      child.waitForFinished(-1);
+      const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+      if (child.exitCode() != 0 || out.size() != 4) return 1;
+      std::printf("%-52s %-6s %8lld %-9s %12s %9s %12s\n", Cases()[i].name, op.name, (long long)bytes.size(),
+                  out[0].constData(), out[1].constData(), out[2].constData(), out[3].constData());
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+  kiosk::test::PrivateRuntimeFolder runtime;
+  QApplication app(argc, argv);
+  if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("--peak-one")) return PeakOne(argv[2], argv[3]);
+  QTemporaryDir folder;
+  g_folder = folder.path();
+  if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("--peak")) return Peaks();
+  for (size_t i = 0; i < Cases().size(); ++i)
+    for (const Op& op : kOps)
+      benchmark::RegisterBenchmark((std::string(op.name) + "/" + Cases()[i].name).c_str(),
+                                   [i, run = op.run](benchmark::State& s) { Run(s, i, run); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

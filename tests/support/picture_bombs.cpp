@@ -72,8 +72,8 @@ QByteArray ProgressiveJpegClaiming(QSize claimed, bool colour, bool fullChroma) 
   return jpeg;
 }
 
-QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans) {
-  const QByteArray jpeg = ProgressiveJpegClaiming(claimed, false);
+QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans, bool colour, bool fullChroma) {
+  const QByteArray jpeg = ProgressiveJpegClaiming(claimed, colour, fullChroma);
   const qsizetype last = jpeg.lastIndexOf("\xFF\xDA");  // the last scan, up to the end marker
   const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
   if (last < 0 || end < last) return {};

@@ -12,9 +12,9 @@ namespace kiosk::test {
 // halved both ways as Qt writes it, or with fullChroma kept whole (4:4:4).
 QByteArray ProgressiveJpegClaiming(QSize claimed, bool colour, bool fullChroma = false);
 
-// The same grey JPEG with its last scan repeated `extraScans` more times:
-// each scan is a pass over every block of the claimed size.
-QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans);
+// The same JPEG with its last scan repeated `extraScans` more times: each
+// scan is a pass over every block of the claimed size.
+QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans, bool colour = false, bool fullChroma = false);
 
 // An 8-bit RGB PNG, black, of `size`, complete to its last row: about 1.2 MB
 // at 20000 x 20000.

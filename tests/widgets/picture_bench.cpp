@@ -1,6 +1,6 @@
 // The download check (IsPicture) and a menu tile's draw (LoadImageStretch at
 // the tile picture's 132 x 70) for the costliest pictures within the byte cap
-// and the pixel cap, against an ordinary 8000 x 6000 photo.
+// and the pixel and scan caps, against an ordinary 8000 x 6000 photo.
 //   picture_bench [benchmark flags]  times each case;
 //   picture_bench --peak             runs each case once in a fresh process
 //                                    and prints how far its peak resident
@@ -33,7 +33,6 @@ using namespace kiosk;
 
 constexpr QSize kAtCap(8000, 6000);
 constexpr QSize kTilePicture(132, 70);
-constexpr int kExtraScans = 200;
 
 QByteArray Written(const QImage& image, const char* format, int quality, bool progressive) {
   QByteArray out;
@@ -86,8 +85,14 @@ const std::vector<Case>& Cases() {
       {"progressive_colour_photo_8000x6000", NoisyProgressiveJpeg},
       {"rgba_png_8000x6000", [] { return SpeckledPng(170); }},
       {"progressive_grey_jpeg_claiming_8000x6000", [] { return test::ProgressiveJpegClaiming(kAtCap, false); }},
-      {"progressive_grey_jpeg_8000x6000_200_more_scans",
-       [] { return test::ProgressiveJpegWithScans(kAtCap, kExtraScans); }},
+      // As many scans as may be: each one a pass over the whole picture.
+      {"progressive_444_jpeg_claiming_8000x6000_at_the_scan_cap",
+       [] {
+         const int own = JpegScans(test::ProgressiveJpegClaiming(kAtCap, true, true));
+         return test::ProgressiveJpegWithScans(kAtCap, kJpegScanCap - own, true, true);
+       }},
+      {"refused_progressive_grey_jpeg_8000x6000_over_the_scan_cap",
+       [] { return test::ProgressiveJpegWithScans(kAtCap, kJpegScanCap); }},
       {"refused_progressive_444_jpeg_claiming_20000x20000",
        [] { return test::ProgressiveJpegClaiming({20000, 20000}, true, true); }},
   };

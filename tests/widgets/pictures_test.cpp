@@ -117,13 +117,14 @@ TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
     EXPECT_FALSE(IsPicture(bytes)) << bytes.left(20).toStdString();
 }
 
-// A picture whose header claims more pixels than the cap is refused before it
-// is decoded, by every reader and exactly as a file that is no picture. Each
+// A picture whose header claims more pixels than the cap, or a JPEG of more
+// scans than its cap, is refused before it is decoded, by every reader and
+// exactly as a file that is no picture. Each
 // refused file is a few hundred bytes to 1.2 MB; decoded, the JPEGs would hold
 // their claimed size's coefficients (0.8 to 1.2 GB at 20000 x 20000, 96 MB one
 // row over 8000 x 6000) and the PNG would take seconds. The same makers'
 // files of a small size are pictures.
-TEST_F(PicturesTest, APictureClaimingMorePixelsThanTheCapIsRefusedBeforeDecoding) {
+TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
   struct Row {
     const char* name;
     QByteArray bytes;
@@ -134,6 +135,11 @@ TEST_F(PicturesTest, APictureClaimingMorePixelsThanTheCapIsRefusedBeforeDecoding
       {"progressive colour JPEG claiming 20000 x 20000", test::ProgressiveJpegClaiming({20000, 20000}, true), true},
       {"black PNG of 20000 x 20000", test::BlackPng({20000, 20000}), true},
       {"progressive grey JPEG claiming 8000 x 6001", test::ProgressiveJpegClaiming({8000, 6001}, false), true},
+      // Within the pixel cap, but each scan a pass over 48 megapixels (seconds
+      // for some hundreds; 8 MB hold hundreds of thousands).
+      {"progressive grey JPEG claiming 8000 x 6000 with 200 more scans",
+       test::ProgressiveJpegWithScans({8000, 6000}, 200), true},
+      {"progressive grey JPEG of 16 x 16 with 50 more scans", test::ProgressiveJpegWithScans({16, 16}, 50), false},
       {"progressive colour JPEG of 16 x 16, as written", test::ProgressiveJpegClaiming({16, 16}, true), false},
       {"black PNG of 300 x 200", test::BlackPng({300, 200}), false},
   };

@@ -25,6 +25,14 @@ inline constexpr int GdipLoad = 999;
 // sample at its full size, whatever size it is drawn at (288 MB for colour
 // without subsampling at this cap).
 inline constexpr int64_t kPicturePixelCap = 48'000'000;
+// The most scans a JPEG may hold: a progressive one's every scan is a pass
+// over the whole picture, and a few bytes make one. Encoders write up to
+// about ten.
+inline constexpr int kJpegScanCap = 100;
+
+// The number of scans (start-of-scan segments) in JPEG bytes, counted up to
+// one more than stopAfter.
+int JpegScans(const QByteArray& jpeg, int stopAfter = kJpegScanCap);
 
 // A picture file as it is (GIF, PNG, JPEG, BMP). A file that is no readable
 // picture raises 481 "Invalid picture". Callers test that the file exists.

@@ -94,6 +94,35 @@ TEST_F(InstanceLockTest, APlantedLinkNamedKioskLockIsNotFollowed) {
   }
 }
 
+// A kiosk.lock that is no regular file is passed over for the folder, and
+// the result says what stood there; nothing is made of it or in it.
+TEST_F(InstanceLockTest, WhatIsNoRegularFileAtKioskLockIsPassedOverForTheFolder) {
+  const QByteArray lock = QFile::encodeName(InstanceLockFile());
+  struct Row {
+    const char* what;
+    std::function<int()> make;
+    mode_t type;
+  };
+  const Row rows[] = {
+      {"a FIFO", [&] { return ::mkfifo(lock.constData(), 0600); }, S_IFIFO},
+      {"a folder", [&] { return ::mkdir(lock.constData(), 0700); }, S_IFDIR},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_EQ(r.make(), 0);
+    const InstanceLockResult got = AcquireInstanceLock();
+    EXPECT_TRUE(got.ours);
+    EXPECT_EQ(got.object, InstanceLockObject::Folder);
+    EXPECT_EQ(got.passedOver, r.type);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(lock.constData(), &st) == 0 && (st.st_mode & S_IFMT) == r.type);
+    ReleaseInstanceLock();
+    ::unlink(lock.constData());
+    ::rmdir(lock.constData());
+  }
+  EXPECT_EQ(AcquireInstanceLock().passedOver, 0u) << "a regular kiosk.lock is taken";
+}
+
 // The program folder on a read-only filesystem (a tmpfs remounted read-only;
 // root ignores file modes, so chmod alone would not stop it).
 class ReadOnlyFolderLockTest : public InstanceLockTest {

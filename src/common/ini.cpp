@@ -90,17 +90,13 @@ int FindKey(const std::vector<Line>& lines, std::pair<int, int> range, const QSt
 // writer).
 QByteArray ReadAll(const QString& file, bool* exists) {
   *exists = false;
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenRegularFile(QFile::encodeName(file), O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return {};
     *exists = true;
     RaiseFileError(errno, file);
   }
   *exists = true;
-  if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    RaiseFileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, file);
-  }
   QFile f;
   if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);

@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/file_replace.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 
@@ -30,23 +31,18 @@ const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취�
 // line; a cut between CR and LF needs only the LF.
 void AppendRecord(const QString& path, QByteArray bytes) {
   const QByteArray native = QFile::encodeName(path);
-  // Never waits: a FIFO in the log's place would block the open or, once
-  // full, the write. Only a regular file takes the record.
-  constexpr int kFlags = O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = ::open(native.constData(), O_RDWR | kFlags, 0644);
+  // Only a regular file takes the record: a FIFO in the log's place would
+  // block the open or, once full, the write.
+  int fd = OpenRegularFile(native, O_RDWR | O_APPEND | O_CREAT, 0644);
   // A file we may write but not read still takes the record, unseen.
   const bool readable = fd >= 0;
-  if (fd < 0 && errno == EACCES) fd = ::open(native.constData(), O_WRONLY | kFlags, 0644);
+  if (fd < 0 && errno == EACCES) fd = OpenRegularFile(native, O_WRONLY | O_APPEND | O_CREAT, 0644);
   if (fd < 0) {
     if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
     return;
   }
   struct stat before {};
   const bool sized = ::fstat(fd, &before) == 0;
-  if (!sized || !S_ISREG(before.st_mode)) {
-    ::close(fd);
-    return;
-  }
   if (readable && sized && before.st_size > 0) {
     char tail[2] = {};
     const off_t from = before.st_size >= 2 ? before.st_size - 2 : 0;

@@ -54,6 +54,17 @@ bool WriteAll(int fd, const char* p, qsizetype n) {
 
 }  // namespace
 
+int OpenRegularFile(const QByteArray& path, int flags, mode_t mode, mode_t* otherType) {
+  const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  ::close(fd);
+  if (otherType) *otherType = st.st_mode & S_IFMT;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return -1;
+}
+
 int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned mode) {
   // A link is followed: the file it names is replaced, the link stays.
   const QFileInfo info(path);

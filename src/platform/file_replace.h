@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,12 @@ namespace kiosk {
 // are removed first (RemoveStaleTemporaries). Returns 0, or the errno of the
 // step that failed.
 int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned mode = 0666);
+
+// open(2) of path with flags (and O_NONBLOCK, O_NOCTTY, O_CLOEXEC): never
+// waits, as opening a FIFO does for its other end. Only a regular file is
+// kept: anything else is closed again, -1 is returned with errno EISDIR or
+// EINVAL, and *otherType (when given) gets its file type (S_IFIFO...).
+int OpenRegularFile(const QByteArray& path, int flags, mode_t mode = 0, mode_t* otherType = nullptr);
 
 // A new name for a temporary file beside target:
 // "<target>.<our pid>-<random>.kiosk-tmp". Files made from it by appending

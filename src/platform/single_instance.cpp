@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_replace.h"
 #include "platform/program_folder.h"
 
 namespace kiosk {
@@ -28,19 +29,10 @@ struct Opened {
 // passed over for the folder. *passedOver: that thing's file type.
 Opened OpenLockObject(mode_t* passedOver) {
   const QByteArray file = QFile::encodeName(InstanceLockFile());
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  InstanceLockObject object = InstanceLockObject::LockFile;
-  int fd = ::open(file.constData(), O_RDWR | O_CREAT | kFlags, 0600);
-  if (fd < 0) {
-    object = InstanceLockObject::ReadOnlyLockFile;
-    fd = ::open(file.constData(), O_RDONLY | kFlags);
-  }
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return {fd, object};
-    *passedOver = st.st_mode & S_IFMT;
-    ::close(fd);
-  }
+  int fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, passedOver);
+  if (fd >= 0) return {fd, InstanceLockObject::LockFile};
+  if (*passedOver == 0) fd = OpenRegularFile(file, O_RDONLY | O_NOFOLLOW, 0, passedOver);
+  if (fd >= 0) return {fd, InstanceLockObject::ReadOnlyLockFile};
   fd = ::open(QFile::encodeName(ProgramFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return {fd, InstanceLockObject::Folder};
   return {};

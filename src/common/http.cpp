@@ -48,6 +48,7 @@ struct Received {
   QByteArray body;
   QString reason;      // reason phrase of the last status line
   QByteArray charset;  // first charset named by that status's Content-Type headers, "" when none
+  bool inHead = false;  // between a status line and the blank line ending its headers
   qsizetype maxBytes = kPageReplyCap;
   bool tooLarge = false;
   int64_t lastActivity = 0;  // NowMs() of the last byte that came in
@@ -91,7 +92,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
     r.reason = second < 0 ? QString() : QString::fromLatin1(line.mid(second + 1));
     r.charset.clear();
-  } else if (r.charset.isEmpty() && line.toLower().startsWith("content-type:")) {
+    r.inHead = true;
+  } else if (line.isEmpty()) {
+    r.inHead = false;  // what follows the body (a chunked reply's trailer) is no header
+  } else if (r.inHead && r.charset.isEmpty() && line.toLower().startsWith("content-type:")) {
     // A later Content-Type without a charset does not take the label back.
     r.charset = CharsetParameter(line.mid(13));
   }
@@ -200,7 +204,7 @@ Utf8Faults CountUtf8Faults(const QByteArray& bytes) {
 
 // A body as read in one charset: its text (a bad byte or cut sequence gives
 // U+FFFD), whether it is valid there, a character cut off at the very end
-// aside, and how many bad parts it has.
+// aside, and how many bad parts it has, that one included.
 struct Reading {
   QString text;
   bool valid = false;
@@ -232,9 +236,11 @@ std::set<QByteArray> g_overruled;
 // A reply's text, read by the first of two charsets its bytes are valid in:
 // the label's when the kiosk knows it, else the installation's Charset, then
 // the other one. Labels can be wrong (servers send a default UTF-8 label over
-// CP949 pages); a character cut at the very end, where a store's text cut by
-// bytes ends, does not count. Valid in neither: the one with fewer bad parts,
-// the first on a tie, so one cut character in the middle loses only itself.
+// CP949 pages). A character cut at the very end, where a store's text cut by
+// bytes ends, is forgiven only in the first: the other reading must be whole
+// to overrule it, as a lone lead byte at the end of UTF-8 read as CP949 often
+// is not. Valid in neither: the one with fewer bad parts, the first on a tie,
+// so one cut character in the middle loses only itself.
 QString DecodeReply(const QByteArray& body, const QByteArray& label, WireCharset installed,
                     const QString& address) {
   const std::optional<WireCharset> named =
@@ -245,7 +251,7 @@ QString DecodeReply(const QByteArray& body, const QByteArray& label, WireCharset
   Reading reading = ReadAs(body, first);
   if (!reading.valid) {
     Reading other = ReadAs(body, second);
-    if (other.valid || other.bad < reading.bad) {
+    if (other.bad == 0 || other.bad < reading.bad) {
       reading = std::move(other);
       used = second;
     }

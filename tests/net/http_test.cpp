@@ -277,6 +277,87 @@ TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
   }
 }
 
+// A character cut off at the very end is forgiven only in the charset that
+// reads the reply first (the label's, else the installation's): there it
+// keeps a store's reply cut by bytes, but it must not let the other charset
+// overrule that reading. UTF-8 with one character cut in the middle often
+// reads as CP949 whose only fault is the lone lead byte "성공" leaves at the end.
+TEST_F(GetWinHttpTest, ACutAtTheEndIsForgivenOnlyInTheFirstCharset) {
+  const QString yes = QStringLiteral("성공");
+  auto cutInside = [](const QString& word, int character, int bytes) {
+    const QByteArray u = word.toUtf8();
+    return u.left(3 * character + 3 - bytes) + u.mid(3 * character + 3);
+  };
+  // The UTF-8 reading's one fault is in the middle; the CP949 one's at the end.
+  QByteArrayList middleCuts;
+  for (const auto& [word, character] : {std::pair{u"김치찌개", 0}, {u"찌개김치", 2}, {u"김치주문", 0}})
+    middleCuts.append("title[" + cutInside(QString::fromUtf16(word), character, 1) + yes.toUtf8());
+  // Cut at the end in UTF-8, and whole as CP949.
+  const QByteArray endCut = "title[3]title " + QStringLiteral("명성공찌개").toUtf8().chopped(1);
+  for (const QByteArray& body : middleCuts) {
+    const QString asCp949 = FromAnsi(body);
+    ASSERT_TRUE(asCp949.endsWith(QChar(0xFFFD)) && !FromAnsi(body.chopped(1)).contains(QChar(0xFFFD)));
+  }
+  ASSERT_FALSE(FromAnsi(endCut).contains(QChar(0xFFFD)));
+  struct Row {
+    QByteArrayList contentTypes;
+    QByteArray body;
+    const char* installed;
+  };
+  std::vector<Row> rows;
+  for (const QByteArray& body : middleCuts + QByteArrayList{endCut}) {
+    rows.push_back({{"text/html; charset=UTF-8"}, body, "CP949"});
+    rows.push_back({{"text/html"}, body, "UTF-8"});
+    rows.push_back({{"text/html; charset=x-unknown"}, body, "UTF-8"});
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.contentTypes.join(", ").toStdString() + " / installed " + r.installed + " / " +
+                 r.body.toHex().toStdString());
+    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentTypes))});
+    ASSERT_TRUE(peer.Start());
+    WriteInstallation(QString(), peer.Url(QStringLiteral("http")), QString(), QString(),
+                      QString::fromLatin1(r.installed));
+    const QString reply = GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true);
+    EXPECT_EQ(reply.toStdString(), QString::fromUtf8(r.body).toStdString());
+    EXPECT_TRUE(reply.contains(yes));
+  }
+}
+
+// Only the headers before the body label it: a chunked reply's trailer may
+// carry a Content-Type too, and libcurl hands it over as a header line.
+TEST_F(GetWinHttpTest, AContentTypeInTheTrailerIsNoLabel) {
+  // Valid UTF-8 and valid code page 949 alike: only the label can tell.
+  const QString both = QStringLiteral("결과: 첫성공OK");
+  const QByteArray body = both.toUtf8();
+  auto chunked = [&](const QByteArray& head, const QByteArray& trailer) {
+    return "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n" + head + "\r\n" +
+           QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n" + trailer + "\r\n";
+  };
+  struct Row {
+    const char* name;
+    QByteArray reply;
+    const char* installed;
+    QString expected;
+  };
+  const std::vector<Row> rows = {
+      {"no label before the body", chunked("Content-Type: text/html\r\n", "Content-Type: text/html; charset=utf-8\r\n"),
+       "CP949", FromAnsi(body)},
+      {"no Content-Type before the body", chunked("", "Content-Type: text/html; charset=utf-8\r\n"), "CP949",
+       FromAnsi(body)},
+      {"the head's label holds", chunked("Content-Type: text/html; charset=utf-8\r\n", "Content-Type: text/html; charset=euc-kr\r\n"),
+       "CP949", both},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RawPeer peer({RawPeer::Reply(r.reply)});
+    ASSERT_TRUE(peer.Start());
+    WriteInstallation(QString(), peer.Url(QStringLiteral("http")), QString(), QString(),
+                      QString::fromLatin1(r.installed));
+    EXPECT_EQ(GetWinHttp(peer.Url(QStringLiteral("http")) + kWaitLoad, Account(), true).toStdString(),
+              r.expected.toStdString());
+  }
+}
+
 // Through TLS from the store: a label is believed only when the bytes are
 // valid in it, a character cut off at the very end aside; otherwise, and
 // when the reply names no charset or one the kiosk does not know, the

@@ -132,16 +132,18 @@ bool HasServerAddress(const QString& address) {
   return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
 }
 
-// The installation's CA file as bytes, read here instead of by libcurl
-// from its name: opened without waiting (a FIFO would hold the window for
-// ever inside the transport) and only when it is a regular file we may
-// read. Empty bytes and "" when there is none; otherwise, when it cannot be
-// used, why not.
+// Far more than a bundle of every public certificate authority (about 200 KB).
 constexpr qsizetype kCaFileCap = qsizetype(4) << 20;
 
-QByteArray ReadCaFile(const ServerSettings& server, QString* why) {
+// The installation's CA file as bytes for an https address, read here
+// instead of by libcurl from its name: opened without waiting (a FIFO would
+// hold the window for ever inside the transport) and only when it is a
+// regular file we may read. Empty bytes and "" when there is none;
+// otherwise, when it cannot be used, why not.
+QByteArray ReadCaFile(const ServerSettings& server, const QString& address, QString* why) {
   why->clear();
-  if (server.caFile.isEmpty()) return {};
+  // Plain http checks no certificate (and no redirect is followed).
+  if (server.caFile.isEmpty() || QUrl(address).scheme().compare(u"https", Qt::CaseInsensitive) != 0) return {};
   mode_t type = 0;
   const int fd = OpenRegularFile(QFile::encodeName(server.caFile), O_RDONLY, 0, &type);
   QByteArray bytes;
@@ -391,7 +393,7 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
   InitCurlOnce();
   const ServerSettings server = ReadServerSettings();
   QString caRefusal;
-  const QByteArray caBundle = ReadCaFile(server, &caRefusal);
+  const QByteArray caBundle = ReadCaFile(server, address, &caRefusal);
   if (!caRefusal.isEmpty()) {
     RefuseForCaFile(caRefusal);
     return {};
@@ -511,7 +513,7 @@ HttpGetResult HttpGet(const QString& url, const HttpGetLimits& limits) {
     }
     InitCurlOnce();
     QString caRefusal;
-    const QByteArray caBundle = ReadCaFile(ReadServerSettings(), &caRefusal);
+    const QByteArray caBundle = ReadCaFile(ReadServerSettings(), url, &caRefusal);
     if (!caRefusal.isEmpty()) {
       r.kind = HttpFailure::Tls;
       r.detail = caRefusal;

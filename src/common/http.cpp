@@ -1,10 +1,13 @@
 #include "common/http.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QUrl>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include "common/log.h"
 #include "common/misc.h"
 #include "platform/codepage.h"
+#include "platform/file_replace.h"
 
 namespace kiosk {
 namespace {
@@ -132,10 +136,57 @@ bool HasServerAddress(const QString& address) {
   return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
 }
 
+// Far more than a bundle of every public certificate authority (about 200 KB).
+constexpr qsizetype kCaFileCap = qsizetype(4) << 20;
+
+// The installation's CA file as bytes for an https address, read here
+// instead of by libcurl from its name: opened without waiting (a FIFO would
+// hold the window for ever inside the transport) and only when it is a
+// regular file we may read. Empty bytes and "" when there is none;
+// otherwise, when it cannot be used, why not.
+QByteArray ReadCaFile(const ServerSettings& server, const QString& address, QString* why) {
+  why->clear();
+  // Plain http checks no certificate (and no redirect is followed).
+  if (server.caFile.isEmpty() || QUrl(address).scheme().compare(u"https", Qt::CaseInsensitive) != 0) return {};
+  mode_t type = 0;
+  const int fd = OpenRegularFile(QFile::encodeName(server.caFile), O_RDONLY, 0, &type);
+  QByteArray bytes;
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    QFile f;
+    if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      bytes = f.read(kCaFileCap + 1);
+      if (f.error() != QFileDevice::NoError) err = EIO;
+    } else {
+      ::close(fd);
+      err = EIO;
+    }
+  }
+  QString reason;
+  if (type != 0) reason = QStringLiteral("일반 파일이 아님");
+  else if (err) reason = QString::fromLocal8Bit(std::strerror(err));
+  else if (bytes.size() > kCaFileCap) reason = QStringLiteral("%1 바이트보다 큼").arg(kCaFileCap);
+  else if (bytes.isEmpty()) reason = QStringLiteral("빈 파일");
+  if (reason.isEmpty()) return bytes;
+  *why = QStringLiteral("CA 파일을 쓸 수 없음 (install.ini [Server] CaFile): ") + server.caFile +
+         QStringLiteral(" (") + reason + u')';
+  return {};
+}
+
+// A request refused before it starts because the CA file cannot be used: a
+// TLS verdict, so no http attempt follows.
+void RefuseForCaFile(const QString& why) {
+  g_last.kind = HttpFailure::Tls;
+  g_last.detail = why;
+  g_last.tlsFailed = true;
+  g_last.tlsDetail = why;
+  WriteLogSafe(QStringLiteral("GetWinHttp ... ") + why, kLog);
+}
+
 // Settings common to every request: certificates always verified (system
 // store plus the installation's CA file), no proxy, http(s) only, no
 // signals (the calling thread is the user-interface thread).
-void CommonOptions(CURL* c, const ServerSettings& server, char* errors, Received& received) {
+void CommonOptions(CURL* c, const QByteArray& caBundle, char* errors, Received& received) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -143,9 +194,10 @@ void CommonOptions(CURL* c, const ServerSettings& server, char* errors, Received
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!server.caFile.isEmpty()) {
+  if (!caBundle.isEmpty()) {
     // Replaces only the bundle file; the system's certificate folder stays.
-    curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(server.caFile).constData());
+    curl_blob blob{const_cast<char*>(caBundle.constData()), size_t(caBundle.size()), CURL_BLOB_COPY};
+    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
   }
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
@@ -346,6 +398,12 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
   }
   InitCurlOnce();
   const ServerSettings server = ReadServerSettings();
+  QString caRefusal;
+  const QByteArray caBundle = ReadCaFile(server, address, &caRefusal);
+  if (!caRefusal.isEmpty()) {
+    RefuseForCaFile(caRefusal);
+    return {};
+  }
   const QByteArray url = address.toUtf8();
   const QByteArray payload = Encode(body, server.charset);
   const HttpTimeouts t = g_timeouts;
@@ -364,7 +422,7 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
     if (curl) {
       erl = 3;
       CURL* c = curl.get();
-      CommonOptions(c, server, errors, received);
+      CommonOptions(c, caBundle, errors, received);
       erl = 4;
       curl_easy_setopt(c, CURLOPT_URL, url.constData());
       curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -460,7 +518,14 @@ HttpGetResult HttpGet(const QString& url, const HttpGetLimits& limits) {
       return r;
     }
     InitCurlOnce();
-    const ServerSettings server = ReadServerSettings();
+    QString caRefusal;
+    const QByteArray caBundle = ReadCaFile(ReadServerSettings(), url, &caRefusal);
+    if (!caRefusal.isEmpty()) {
+      r.kind = HttpFailure::Tls;
+      r.detail = caRefusal;
+      WriteLogSafe(QStringLiteral("HttpGet ... ") + caRefusal, kLog);
+      return r;
+    }
     Curl curl(curl_easy_init());
     if (!curl) {
       r.detail = QStringLiteral("curl_easy_init failed");
@@ -470,7 +535,7 @@ HttpGetResult HttpGet(const QString& url, const HttpGetLimits& limits) {
     char errors[CURL_ERROR_SIZE] = {};
     Received received;
     received.maxBytes = limits.maxBytes;
-    CommonOptions(c, server, errors, received);
+    CommonOptions(c, caBundle, errors, received);
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

@@ -4,17 +4,19 @@
 
 namespace kiosk {
 
-// The one-instance lock: one exclusive flock, held for the rest of the
-// process, on an object chosen from the program folder alone:
-//  - "kiosk.lock" in the program folder, made with mode 0600, so that no
-//    other user can open it and so none can hold it;
-//  - where the folder cannot be written, an existing kiosk.lock opened
-//    read-only (flock needs no write access);
-//  - where no kiosk.lock can be opened, or what stands there is no regular
-//    file (a FIFO, a folder), the program folder itself, opened read-only as
-//    a directory (this works on a read-only mount too).
+// The one-instance lock: exclusive flocks, held for the rest of the
+// process, on objects chosen from the program folder alone:
+//  - the program folder itself, opened read-only as a directory: the lock
+//    that every kiosk of the folder shares, whichever user runs it (this
+//    works on a read-only mount too). Where it cannot be opened, a holder of
+//    its lock in the kernel's lock list still refuses the start;
+//  - "kiosk.lock" in the program folder as well, made with mode 0600 (a
+//    kiosk of an earlier version holds only that); where the folder cannot
+//    be written, an existing kiosk.lock opened read-only (flock needs no
+//    write access). One that cannot be opened (another user's) or that is
+//    no regular file (a FIFO, a folder, a socket, a link) is passed over.
 // Links are never followed and opening never waits. The kernel drops the
-// lock when the process ends, however it ends, so a crash leaves no stale
+// locks when the process ends, however it ends, so a crash leaves no stale
 // lock behind. Every descriptor is close-on-exec: a program that we start
 // cannot keep the lock.
 enum class InstanceLockObject { None, LockFile, ReadOnlyLockFile, Folder };
@@ -22,13 +24,15 @@ enum class InstanceLockObject { None, LockFile, ReadOnlyLockFile, Folder };
 struct InstanceLockResult {
   // False when another instance holds the lock.
   bool ours = true;
-  // What was locked, or found locked; None when nothing could be opened or
-  // locked, and the program goes on without a lock.
+  // What was locked, or found locked: LockFile or ReadOnlyLockFile when
+  // kiosk.lock was (the folder is then locked too where it can be), Folder
+  // when only the folder was; None when nothing could be opened or locked,
+  // and the program goes on without a lock.
   InstanceLockObject object = InstanceLockObject::None;
-  // object None: the error of the last attempt.
+  // object None: why the folder could not be locked.
   int error = 0;
   // kiosk.lock was there but no regular file: its file type (S_IFIFO,
-  // S_IFDIR...), and it was passed over; 0 otherwise.
+  // S_IFDIR, S_IFSOCK, S_IFLNK...), and it was passed over; 0 otherwise.
   mode_t passedOver = 0;
   // Held on the program folder by a process of another user: that process
   // (holderPid 0 when the holder is ours or unknown).

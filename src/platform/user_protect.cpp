@@ -45,10 +45,11 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 
 bool ReadKey(Key& key) {
   const QByteArray path = QFile::encodeName(ProtectionKeyFile());
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Never waits: a FIFO there would hold the start and every login.
+  const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(key.size());
+  bool ok = ::fstat(fd, &st) == 0 && st.st_size == off_t(key.size());
   size_t got = 0;
   while (ok && got < key.size()) {
     const ssize_t r = ::read(fd, key.data() + got, key.size() - got);

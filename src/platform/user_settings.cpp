@@ -1,5 +1,6 @@
 #include "platform/user_settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 
@@ -15,6 +15,20 @@
 
 namespace kiosk {
 namespace {
+
+// The whole file into *bytes, opened without waiting; 0, or the errno
+// (EINVAL or EISDIR for what is no regular file).
+int ReadRegularFile(const QString& path, QByteArray* bytes) {
+  const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY);
+  if (fd < 0) return errno;
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return EIO;
+  }
+  *bytes = f.readAll();
+  return f.error() == QFileDevice::NoError ? 0 : EIO;
+}
 
 QString& Override() {
   static QString folder;
@@ -31,10 +45,10 @@ QString ValueOf(const QSettings& s, const QString& name) {
 // Every key of the written file reads back as the writer holds it. What is
 // on the disk is read under a name of its own: QSettings caches by name.
 bool ReadsBackAs(const QSettings& written, const QString& path, const QString& file) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes;
+  if (ReadRegularFile(path, &bytes) != 0) return false;
   const QString other = TemporaryName(file);
-  if (ReplaceFileContents(other, f.readAll(), 0600) != 0) return false;
+  if (ReplaceFileContents(other, bytes, 0600) != 0) return false;
   bool same;
   {
     const QSettings check(other, QSettings::IniFormat);
@@ -53,8 +67,10 @@ int WriteCopy(const QString& section, const QString& key, const QString& value) 
   if (int err = 0; !EnsureUserConfigFolder(&err)) return err ? err : EIO;
   const QString file = UserSettingsFile();
   RemoveStaleTemporaries(file);
+  // A file that is there but cannot be read (no read permission, a FIFO)
+  // is refused: written anew it would lose every other key.
   QByteArray current;
-  if (QFile f(file); f.open(QIODevice::ReadOnly)) current = f.readAll();
+  if (const int err = ReadRegularFile(file, &current); err && err != ENOENT) return err;
   const QString copy = TemporaryName(file);  // also a name QSettings has not cached
   if (const int err = ReplaceFileContents(copy, current, 0600)) return err;
   bool whole;
@@ -80,8 +96,10 @@ QString UserSettingsFile() { return QDir(UserConfigFolder()).filePath(QStringLit
 
 QString UserConfigFolder() {
   if (!Override().isEmpty()) return Override();
-  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+  // A relative XDG_CONFIG_HOME is invalid and ignored: it would put the
+  // folder under whatever folder the kiosk runs in.
+  QString base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+  if (!QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
   return QDir(base).filePath(QStringLiteral("fsPelvo"));
 }
 
@@ -107,6 +125,9 @@ bool EnsureUserConfigFolder(int* error) {
 }
 
 QString ReadUserSetting(const QString& section, const QString& key) {
+  // QSettings opens by name and would wait on a FIFO: only a regular file is
+  // read. Between the test and its opening only this user (or root) can put
+  // anything else there, in a folder closed to others.
   if (!QFileInfo(UserSettingsFile()).isFile()) return {};
   const QSettings s(UserSettingsFile(), QSettings::IniFormat);
   return ValueOf(s, section + u'/' + key);

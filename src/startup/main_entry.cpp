@@ -27,6 +27,7 @@ QString FileTypeName(mode_t type) {
     case S_IFIFO: return QStringLiteral("FIFO");
     case S_IFDIR: return QStringLiteral("폴더");
     case S_IFSOCK: return QStringLiteral("소켓");
+    case S_IFLNK: return QStringLiteral("링크");
     case S_IFCHR:
     case S_IFBLK: return QStringLiteral("장치");
     default: return QStringLiteral("기타");

@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <functional>
 
 #include "platform/program_folder.h"
@@ -103,9 +106,20 @@ TEST_F(InstanceLockTest, WhatIsNoRegularFileAtKioskLockIsPassedOverForTheFolder)
     std::function<int()> make;
     mode_t type;
   };
+  const auto socketAt = [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", lock.constData());
+    const int r = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);  // the socket's name stays
+    return r;
+  };
   const Row rows[] = {
       {"a FIFO", [&] { return ::mkfifo(lock.constData(), 0600); }, S_IFIFO},
       {"a folder", [&] { return ::mkdir(lock.constData(), 0700); }, S_IFDIR},
+      {"a socket", socketAt, S_IFSOCK},
+      {"a link to a file", [&] { return ::symlink("elsewhere", lock.constData()); }, S_IFLNK},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -226,6 +240,26 @@ TEST_F(ReadOnlyFolderLockTest, AHolderOfAnotherUserIsNamed) {
   test::OtherUsersFlock holder(program_, 65534);
   ASSERT_TRUE(holder.ok());
   const InstanceLockResult r = AcquireInstanceLock();
+  EXPECT_FALSE(r.ours);
+  EXPECT_EQ(r.object, InstanceLockObject::Folder);
+  EXPECT_EQ(r.holderPid, holder.pid());
+  EXPECT_EQ(r.holderUid, 65534u);
+}
+
+// A folder this user may not read cannot be locked by it, but a holder of
+// the folder's lock (another user's kiosk) still shows in the kernel's lock
+// list: the start is refused, and the holder named.
+TEST_F(InstanceLockTest, AHeldFolderThatCannotBeReadStillRefusesTheStart) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
+  test::OtherUsersFlock holder(Folder(), 65534);
+  ASSERT_TRUE(holder.ok());
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0300), 0);
+  InstanceLockResult r;
+  {
+    test::FileModesBind bind;
+    r = AcquireInstanceLock();
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
   EXPECT_FALSE(r.ours);
   EXPECT_EQ(r.object, InstanceLockObject::Folder);
   EXPECT_EQ(r.holderPid, holder.pid());

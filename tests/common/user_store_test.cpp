@@ -45,6 +45,33 @@ TEST_F(UserStoreTest, SettingsReachTheDiskClosedToOthers) {
   EXPECT_EQ(ModeOf(QDir(UserConfigFolder()).filePath(QStringLiteral("settings.ini"))), 0600);
 }
 
+// XDG_CONFIG_HOME must be an absolute path: a relative one (or none) is
+// ignored for ~/.config, so the folder never lands under the folder the
+// kiosk runs in.
+TEST_F(UserStoreTest, ARelativeXdgConfigHomeIsIgnoredForTheHomesConfig) {
+  SetUserConfigFolder(QString());
+  const QByteArray kept = qgetenv("XDG_CONFIG_HOME");
+  const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QString home = QDir::homePath() + QStringLiteral("/.config/fsPelvo");
+  struct Row {
+    const char* value;  // nullptr: unset
+    QString folder;
+  };
+  const Row rows[] = {
+      {nullptr, home},
+      {"", home},
+      {"conf", home},
+      {"./conf", home},
+      {"../conf", home},
+      {"/var/kiosk/conf", QStringLiteral("/var/kiosk/conf/fsPelvo")},
+  };
+  for (const Row& r : rows) {
+    if (r.value) qputenv("XDG_CONFIG_HOME", r.value); else qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(UserConfigFolder().toStdString(), r.folder.toStdString()) << (r.value ? r.value : "(unset)");
+  }
+  if (had) qputenv("XDG_CONFIG_HOME", kept); else qunsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(UserStoreTest, ProtectionRoundTripsUnderAPrivateKey) {
   const QString secret = QStringLiteral("비밀 pass&word◈");
   const auto sealed = ProtectForUser(secret);

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/state.h"
 #include "platform/codepage.h"
+#include "support/fifo_release.h"
 #include "support/raw_peer.h"
 #include "support/store_fixture.h"
 
@@ -162,6 +163,33 @@ TEST_F(GetWinHttpTest, TlsFailuresAreTheirOwnKindAndForbidTheFallback) {
   WriteInstallation(Service().HttpsBaseUrl(), Service().HttpBaseUrl(), QString());
   EXPECT_EQ(Post(kWaitLoad, Account()), u"");
   EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::Tls);
+}
+
+// A CA file that is a FIFO (opening it to read waits for a writer): every
+// https request, posted or a picture's GET, is refused at once with its
+// log line, before anything is sent; plain http needs no CA file.
+TEST_F(GetWinHttpTest, ACaFileThatIsAFifoRefusesHttpsAtOnceAndLeavesHttpAlone) {
+  const QString ca = PathOf(QStringLiteral("ca.pem"));
+  test::FifoRelease fifo({ca});
+  ASSERT_TRUE(fifo.ok());
+  WriteInstallation(Service().HttpsBaseUrl(), Service().HttpBaseUrl(), ca, QStringLiteral("1"));
+  const QString why = QStringLiteral("CA 파일을 쓸 수 없음 (install.ini [Server] CaFile): ") + ca +
+                      QStringLiteral(" (일반 파일이 아님)");
+
+  EXPECT_EQ(GetWinHttp(Service().HttpsBaseUrl() + kWaitLoad, Account(), true), u"");
+  EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::Tls);
+  EXPECT_EQ(LastHttpOutcome().detail, why);
+  EXPECT_FALSE(HttpFallbackPermitted(LastHttpOutcome()));
+  const HttpGetResult picture = HttpGet(Service().HttpsBaseUrl() + QStringLiteral("/menu_img/1.png"));
+  EXPECT_EQ(picture.kind, HttpFailure::Tls);
+  EXPECT_EQ(picture.detail, why);
+  EXPECT_FALSE(fifo.released()) << "waited on the FIFO for " << fifo.elapsed() << " ms";
+  EXPECT_TRUE(Service().Requests().empty());
+  EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")),
+            (QStringList{QStringLiteral("GetWinHttp ... ") + why, QStringLiteral("HttpGet ... ") + why}));
+
+  EXPECT_TRUE(GetWinHttp(Service().HttpBaseUrl() + kWaitLoad, Account(), true).startsWith(u"count[3]count"));
+  EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::None);
 }
 
 TEST_F(GetWinHttpTest, FallbackNeedsTheFlagAndAnHttpAddress) {

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <grp.h>
 #include <sys/prctl.h>
 
 #include <QCryptographicHash>
@@ -25,6 +26,7 @@
 #include "platform/codepage.h"
 #include "platform/program_folder.h"
 #include "platform/single_instance.h"
+#include "platform/user_protect.h"
 #include "platform/user_settings.h"
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
@@ -72,9 +74,13 @@ class KioskProcessTest : public test::WindowTest {
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     if (edit) edit(env);
     kiosk.setProcessEnvironment(env);
-    kiosk.setChildProcessModifier([bind = bindFileModes_] {
+    kiosk.setChildProcessModifier([bind = bindFileModes_, user = runAs_] {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (bind && !test::BindFileModesAcrossExec()) ::_exit(127);
+      // Another user: every capability goes with root's uid.
+      if (user >= 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(gid_t(user), gid_t(user), gid_t(user)) != 0 ||
+                        ::setresuid(uid_t(user), uid_t(user), uid_t(user)) != 0))
+        ::_exit(126);
+      if (user < 0 && bind && !test::BindFileModesAcrossExec()) ::_exit(127);
     });
     kiosk.setWorkingDirectory(program);
     kiosk.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
@@ -99,21 +105,37 @@ class KioskProcessTest : public test::WindowTest {
     return program;
   }
 
-  // The program's own general log of today, its records without time stamps.
-  QStringList ProgramLog() const {
-    QStringList lines = FromAnsi(FileBytes(DailyLogName(QDate::currentDate(), QString()))).split(QStringLiteral("\r\n"));
+  // The program's own general log of today (or the log of suffix), its
+  // records without time stamps.
+  QStringList ProgramLog(const QString& suffix = QString()) const {
+    QStringList lines = FromAnsi(FileBytes(DailyLogName(QDate::currentDate(), suffix))).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     for (QString& l : lines) l = l.mid(l.indexOf(u']') + 1);
     return lines;
   }
-  bool WaitForLine(const QString& line, int ms = 15000) {
+  bool WaitForLine(const QString& line, int ms = 15000, const QString& suffix = QString()) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms && kiosk_.state() == QProcess::Running) {
-      if (ProgramLog().contains(line)) return true;
+      if (ProgramLog(suffix).contains(line)) return true;
       QThread::msleep(20);
     }
-    return ProgramLog().contains(line);
+    return ProgramLog(suffix).contains(line);
+  }
+  // HOME, the per-user folder's base and a runtime folder of a user of
+  // their own (mode 0700, the user's) under name.
+  EnvEdit HomeOf(const QString& name, uid_t user) {
+    const QString home = PathOf(name);
+    for (const QString& f : {home, home + QStringLiteral("/config"), home + QStringLiteral("/run")}) {
+      EXPECT_TRUE(QDir().mkpath(f));
+      EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0700), 0);
+      EXPECT_EQ(::chown(QFile::encodeName(f).constData(), user, user), 0);
+    }
+    return [home](QProcessEnvironment& env) {
+      env.insert(QStringLiteral("HOME"), home);
+      env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+      env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    };
   }
   static QString DailyLogName(const QDate& d, const QString& suffix) {
     return d.toString(QStringLiteral("yyMMdd")) + suffix + QStringLiteral(".log");
@@ -122,6 +144,7 @@ class KioskProcessTest : public test::WindowTest {
   QProcess kiosk_;
   QProcess second_;
   bool bindFileModes_ = false;  // the kiosk is bound by file modes, as a user who is not root
+  int64_t runAs_ = -1;          // the kiosk runs as this user (root can start it so), -1: as we run
 };
 
 // A virtual X server of this test alone (a free display), with no window
@@ -450,6 +473,169 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
       p->waitForFinished(5000);
     }
   }
+}
+
+// Two users' kiosks on one program folder (writable by both): whoever runs
+// the first, and whatever stands at kiosk.lock, the second shows the
+// refusal and ends with its OK; a kiosk.lock of another user with no kiosk
+// running keeps nobody from starting.
+TEST_F(KioskProcessTest, TwoUsersKiosksOnOneProgramFolderNeverBothRun) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  bindFileModes_ = true;  // root's kiosk is bound by file modes, as any user's
+  const int64_t us = ::getuid(), other = 65534;
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(PathOf(QStringLiteral("kiosk"))).constData(), 0755), 0);
+  const QByteArray lock = QFile::encodeName(InstanceLockFile());
+  const auto envOf = [&](int64_t user) {
+    return HomeOf(QStringLiteral("home-%1").arg(user), uid_t(user));
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> plant;  // before the first start
+    int64_t first;                // -1: no first kiosk
+    std::function<void()> meanwhile;
+    int64_t second;
+    bool secondRuns;
+  };
+  const Row rows[] = {
+      {"ours holds its kiosk.lock, another user's starts", {}, us, {}, other, false},
+      {"another user's holds its kiosk.lock, ours starts", {}, other, {}, us, false},
+      {"a FIFO kiosk.lock removed while the first runs",
+       [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us, [&] { ::unlink(lock.constData()); }, other, false},
+      {"another user's kiosk.lock, mode 0600, left with no kiosk running",
+       [&] {
+         const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::fchown(fd, uid_t(other), gid_t(other)), 0);
+         ::close(fd);
+       },
+       -1, {}, us, true},
+  };
+  auto windowsOf = [&](const QProcess& p) {
+    std::vector<test::XClient::TopWindow> found;
+    for (const auto& w : x.Windows())
+      if (w.pid == p.processId()) found.push_back(w);
+    return found;
+  };
+  auto first = [&](const QProcess& p, auto&& wanted) -> std::optional<test::XClient::TopWindow> {
+    for (const auto& w : windowsOf(p))
+      if (wanted(w)) return w;
+    return std::nullopt;
+  };
+  auto isLogin = [](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
+  auto login = [&](const QProcess& p) { return first(p, isLogin); };
+  auto box = [&](const QProcess& p) {
+    return first(p, [&](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !isLogin(w); });
+  };
+  auto waitFor = [&](auto&& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QThread::msleep(50);
+    return done();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(lock.constData());
+    if (row.plant) row.plant();
+    if (row.first >= 0) {
+      runAs_ = row.first == us ? -1 : row.first;
+      Start(kiosk_, Folder(), display.Name(), envOf(row.first));
+      waitFor([&] { return login(kiosk_) || box(kiosk_) || kiosk_.state() != QProcess::Running; }, 20000);
+      EXPECT_TRUE(login(kiosk_)) << "the first start does not run: " << kiosk_.readAllStandardError().toStdString();
+      EXPECT_FALSE(box(kiosk_)) << "the first start is refused";
+      if (row.meanwhile) row.meanwhile();
+    }
+    runAs_ = row.second == us ? -1 : row.second;
+    Start(second_, Folder(), display.Name(), envOf(row.second));
+    waitFor([&] { return box(second_) || login(second_) || second_.state() != QProcess::Running; }, 20000);
+    if (row.secondRuns) {
+      EXPECT_TRUE(login(second_)) << "the start does not run: " << second_.readAllStandardError().toStdString();
+      EXPECT_FALSE(box(second_)) << "the start is refused";
+    } else {
+      const auto refusal = box(second_);
+      EXPECT_TRUE(refusal) << "the second start shows no refusal";
+      EXPECT_FALSE(login(second_)) << "two kiosks run";
+      if (refusal) {
+        x.PressReturn(refusal->id);  // OK
+        EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
+        EXPECT_EQ(second_.exitCode(), 0);
+      }
+      EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+    }
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  runAs_ = -1;
+}
+
+// A FIFO where the kiosk reads a file before its login window, or before
+// its first request (opening one to read waits for a writer): the
+// protection key of a saved password, the login window's skin, the CA file
+// that install.ini names. The start goes on; the CA file refuses the login
+// with its own log line. Each must come within 10 seconds.
+TEST_F(KioskProcessTest, AFifoWhereTheKioskReadsAFileHoldsNothingUp) {
+  const QString ca = PathOf(QStringLiteral("pki"));
+  QDir().mkpath(ca);
+  const auto pki = store::MakeTestPki(ca);
+  ASSERT_TRUE(pki);
+  QString error;
+  auto data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
+  ASSERT_TRUE(data) << error.toStdString();
+  store::StoreService service(*data, {0, 0, pki->serverCert, pki->serverKey});
+  ASSERT_TRUE(service.Start());
+  const QString server = QString::fromUtf16(설치키::서버);
+  WriteIni(server, QString::fromUtf16(설치키::BaseUrl), service.HttpsBaseUrl(), InstallationFile());
+  SetUserConfigFolder(PathOf(QStringLiteral("user/fsPelvo")));
+  const QString fifoCa = PathOf(QStringLiteral("fifo-ca.pem"));
+  const QString activated = QStringLiteral("  [frmLogin→Form_Activate] Enter");
+  struct Row {
+    const char* what;
+    QString fifo;
+    std::function<void()> prepare;
+    QString line, suffix;  // the line that must come, in the log of suffix
+  };
+  const Row rows[] = {
+      {"protect.key, under a saved password", ProtectionKeyFile(),
+       [&] { ASSERT_TRUE(WriteSavedLogin(BuildSavedLogin(true, false, data->id, data->password))); }, activated, {}},
+      {"the login window's skin 0001.gif", QDir(G.m_SkinPath).filePath(QStringLiteral("0001.gif")), {}, activated, {}},
+      {"the CA file, at an automatic login", fifoCa,
+       [&] {
+         WriteIni(server, QString::fromUtf16(설치키::CaFile), fifoCa, InstallationFile());
+         ASSERT_TRUE(WriteSavedLogin(QStringLiteral("False◈True◈◈")));
+       },
+       QStringLiteral("GetWinHttp ... CA 파일을 쓸 수 없음 (install.ini [Server] CaFile): ") + fifoCa +
+           QStringLiteral(" (일반 파일이 아님)"),
+       QStringLiteral("_WinHttp")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(UserConfigFolder()).removeRecursively();
+    QFile::remove(InstallationFile());
+    WriteIni(server, QString::fromUtf16(설치키::BaseUrl), service.HttpsBaseUrl(), InstallationFile());
+    for (const QString& suffix : {QString(), QStringLiteral("_WinHttp")})
+      QFile::remove(PathOf(DailyLogName(QDate::currentDate(), suffix)));
+    if (row.prepare) row.prepare();
+    QFile::remove(row.fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(row.fifo).constData(), 0600), 0);
+
+    Start();
+    EXPECT_TRUE(WaitForLine(row.line, 10000, row.suffix))
+        << "waits on the FIFO: " << ProgramLog(row.suffix).join(u'\n').toStdString();
+    kiosk_.kill();
+    kiosk_.waitForFinished(5000);
+    QFile::remove(row.fifo);
+  }
+  service.Stop();
+  EXPECT_TRUE(QFile::copy(QDir(test::GeneratedSkinFolder()).filePath(QStringLiteral("0001.gif")),
+                          QDir(G.m_SkinPath).filePath(QStringLiteral("0001.gif"))));
 }
 
 TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,6 +29,8 @@
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/fifo_release.h"
+#include "support/other_user.h"
 #include "support/raw_peer.h"
 #include "support/store_fixture.h"
 #include "support/window_test.h"
@@ -393,6 +396,138 @@ TEST_F(LoginTest, ARecordThatCannotBeSavedIsLoggedAndTheLoginGoesOn) {
     DestroyAllForms();
   }
   QFile::remove(UserConfigFolder());
+}
+
+// A file of the per-user folder that cannot be used: a FIFO (opening it to
+// read waits for a writer) or a settings file that may be written but not
+// read. The login goes on at once; a settings file that could not be read
+// is not replaced (every other key would be lost), and that is logged.
+TEST_F(LoginTest, AFileOfThePerUserFolderThatCannotBeUsedHoldsNothingUp) {
+  enum class Spoil { SettingsFifo, KeyFifo, SettingsWriteOnly };
+  struct Row {
+    const char* what;
+    Spoil spoil;
+    QString line;  // the error line of the refused write, "" for none
+    QString record;  // the record stored afterwards, when one is
+  };
+  const QString file = UserSettingsFile();
+  const QByteArray kept = "[Other]\nx=1\n[Login]\nA=old\n";
+  const Row rows[] = {
+      {"settings.ini a FIFO", Spoil::SettingsFifo,
+       QStringLiteral("e)frmLogin->lblLogin_Click[Erl:=10, Eno:=75]\r\n   Path/File access error: ") + file, {}},
+      {"protect.key a FIFO", Spoil::KeyFifo, {}, QStringLiteral("True◈False◈demo◈")},
+      {"settings.ini that may be written but not read", Spoil::SettingsWriteOnly,
+       QStringLiteral("e)frmLogin->lblLogin_Click[Erl:=10, Eno:=70]\r\n   Permission denied: ") + file, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DestroyAllForms();
+    QDir(UserConfigFolder()).removeRecursively();
+    QFile::remove(ProgramFile(DailyLogName(clock_.now.date(), QString())));
+    ASSERT_TRUE(EnsureUserConfigFolder());
+    std::unique_ptr<test::FifoRelease> fifo;
+    if (r.spoil == Spoil::SettingsFifo) fifo = std::make_unique<test::FifoRelease>(QStringList{file});
+    if (r.spoil == Spoil::KeyFifo) fifo = std::make_unique<test::FifoRelease>(QStringList{ProtectionKeyFile()});
+    if (r.spoil == Spoil::SettingsWriteOnly) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(kept);
+      f.close();
+      ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0200), 0);
+    }
+    if (fifo) {
+      ASSERT_TRUE(fifo->ok());
+    }
+    {
+      std::optional<test::FileModesBind> bind;
+      if (r.spoil == Spoil::SettingsWriteOnly) bind.emplace();
+      LoginWindow& w = Open();
+      Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+      w.chkLoadValue[0]->setValue(true);
+      w.lblLogin_Click();
+    }
+    if (fifo) {
+      EXPECT_FALSE(fifo->released()) << "the login waited on the FIFO for " << fifo->elapsed() << " ms";
+    }
+    fifo.reset();
+    EXPECT_TRUE(MainFormLoaded());
+    const QStringList errors = LogLines().filter(QStringLiteral("e)frmLogin"));
+    if (r.line.isEmpty()) {
+      EXPECT_TRUE(errors.isEmpty()) << LogText().toStdString();
+    } else {
+      EXPECT_TRUE(LogText().contains(r.line)) << LogText().toStdString();
+      EXPECT_EQ(errors.size(), 1);
+    }
+    if (r.spoil == Spoil::SettingsWriteOnly) {
+      ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+      EXPECT_EQ(FileBytes(QStringLiteral("user/fsPelvo/settings.ini")), kept) << "the file is kept as it was";
+    }
+    if (!r.record.isEmpty()) {
+      EXPECT_EQ(StoredRecord(), r.record) << "saved without the password";
+    }
+  }
+}
+
+// The CA file that install.ini names is read by the kiosk, never waited
+// on: one that is no readable regular file refuses the login before any
+// request, with its own log line, and no http attempt follows (a TLS
+// verdict, not an outage).
+TEST_F(LoginTest, ACaFileThatCannotBeUsedRefusesTheLoginAtOnce) {
+  enum class Ca { Fifo, Folder, Unreadable, Missing, Empty };
+  struct Row {
+    const char* what;
+    Ca ca;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"a FIFO", Ca::Fifo, "일반 파일이 아님"},     {"a folder", Ca::Folder, "일반 파일이 아님"},
+      {"unreadable", Ca::Unreadable, "Permission denied"}, {"missing", Ca::Missing, "No such file or directory"},
+      {"empty", Ca::Empty, "빈 파일"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DestroyAllForms();
+    service_->ClearRequests();
+    boxes_.boxes.clear();
+    QFile::remove(PathOf(DailyLogName(clock_.now.date(), QStringLiteral("_WinHttp"))));
+    const QString ca = PathOf(QStringLiteral("ca-%1.pem").arg(int(r.ca)));
+    std::unique_ptr<test::FifoRelease> fifo;
+    if (r.ca == Ca::Fifo) {
+      fifo = std::make_unique<test::FifoRelease>(QStringList{ca});
+      ASSERT_TRUE(fifo->ok());
+    }
+    if (r.ca == Ca::Folder) {
+      ASSERT_TRUE(QDir().mkdir(ca));
+    }
+    if (r.ca == Ca::Unreadable) {
+      ASSERT_TRUE(QFile::copy(Pki().caFile, ca));
+      ASSERT_EQ(::chmod(QFile::encodeName(ca).constData(), 0200), 0);
+    }
+    if (r.ca == Ca::Empty) WriteFileBytes(QFileInfo(ca).fileName(), QByteArray());
+    Install(service_->HttpsBaseUrl(), service_->HttpBaseUrl(), ca, QStringLiteral("1"));
+    {
+      std::optional<test::FileModesBind> bind;
+      if (r.ca == Ca::Unreadable) bind.emplace();
+      LoginWindow& w = Open();
+      Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+      w.lblLogin_Click();
+      EXPECT_EQ(w.FailCount(), 1);
+    }
+    if (fifo) {
+      EXPECT_FALSE(fifo->released()) << "the login waited on the FIFO for " << fifo->elapsed() << " ms";
+    }
+    fifo.reset();
+    EXPECT_FALSE(MainFormLoaded());
+    EXPECT_TRUE(service_->Requests().empty()) << Paths().join(u' ').toStdString();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, QStringLiteral("로그인에 실패했습니다."));
+    const QString why = QStringLiteral("CA 파일을 쓸 수 없음 (install.ini [Server] CaFile): ") + ca + QStringLiteral(" (") +
+                        QString::fromUtf8(r.reason) + u')';
+    const QStringList lines = LogLines(QStringLiteral("_WinHttp"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GetWinHttp ... ") + why)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("logins() ... http 재시도 안 함: 인증서 확인 실패 (") + why + u')'))
+        << lines.join(u'\n').toStdString();
+  }
 }
 
 TEST_F(LoginTest, ASuccessWithoutTheStoreTagsLeavesThemAsTheyWere) {

@@ -103,7 +103,7 @@ TEST_F(MainTest, AnotherUsersHolderOfTheFolderIsLoggedBeforeTheRefusal) {
 }
 
 // Nothing to lock (a folder that may be written but not read, kiosk.lock a
-// link): the kiosk starts anyway and says so once.
+// link): the kiosk starts anyway and says so once, after the passed-over link.
 TEST_F(MainTest, WithNothingToLockTheStartGoesOnAndSaysSo) {
   ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("nowhere")), InstanceLockFile()));
   ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0300), 0);
@@ -115,8 +115,9 @@ TEST_F(MainTest, WithNothingToLockTheStartGoesOnAndSaysSo) {
   ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
   EXPECT_TRUE(started);
   EXPECT_TRUE(boxes_.boxes.empty());
-  EXPECT_EQ(LogLines().mid(0, 3),
+  EXPECT_EQ(LogLines().mid(0, 4),
             (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                         QStringLiteral("StartUp→Main kiosk.lock 이 일반 파일이 아니어서(링크) 쓰지 않음"),
                          QStringLiteral("StartUp→Main 실행 잠금 없이 시작: Permission denied")}));
   EXPECT_TRUE(LoginFormLoaded());
 }

@@ -8,6 +8,7 @@
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
+#include "support/fifo_release.h"
 #include "support/large_photo.h"
 #include "support/picture_bombs.h"
 #include "support/window_test.h"
@@ -68,6 +69,43 @@ TEST_F(PicturesTest, AnUndecodableFileReachesTheCallersErrorHandling) {
   EXPECT_TRUE(image.picture().isNull()) << "the control keeps its picture";
   EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("e)frmMain->Init_Form[Erl:=3, Eno:=999]"),
                                      QStringLiteral("   Error loading picture ") + path}));
+}
+
+// A skin or menu picture that is a FIFO (opening it to read waits for a
+// writer) is no picture: every loader gives up at once, as for a file that
+// cannot be decoded, and the control keeps its picture.
+TEST_F(PicturesTest, AFifoAsAPictureIsNoPictureAndNothingWaits) {
+  const QString path = PathOf(QStringLiteral("0001.gif"));
+  ImageBox image;
+  image.resize(10, 10);
+  struct Row {
+    const char* loader;
+    std::function<bool()> load;  // false: no picture, raised or returned
+  };
+  const auto raises = [](const std::function<void()>& f) {
+    try {
+      f();
+      return true;
+    } catch (const KioskError&) {
+      return false;
+    }
+  };
+  const Row rows[] = {
+      {"LoadPicture", [&] { return raises([&] { LoadPicture(path); }); }},
+      {"LoadPictureImage", [&] { return raises([&] { LoadPictureImage(path); }); }},
+      {"LoadPictureGdip", [&] { return raises([&] { LoadPictureGdip(path, 10, 10, Qt::white, true); }); }},
+      {"LoadImageStretch", [&] { return raises([&] { LoadImageStretch(path, image); }); }},
+      {"LoadImageFitIfPicture", [&] { return LoadImageFitIfPicture(path, image); }},
+      {"LoadImageStretchIfPicture", [&] { return LoadImageStretchIfPicture(path, image); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.loader);
+    test::FifoRelease fifo({path}, 2000);
+    ASSERT_TRUE(fifo.ok());
+    EXPECT_FALSE(r.load());
+    EXPECT_FALSE(fifo.released()) << "it waited on the FIFO for " << fifo.elapsed() << " ms";
+    EXPECT_TRUE(image.picture().isNull());
+  }
 }
 
 // A 48-megapixel photo within the download cap is decoded at the size it is

@@ -1,9 +1,13 @@
 #include "common/widgets/pictures.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -14,6 +18,7 @@
 #include "common/misc.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
+#include "platform/file_replace.h"
 
 namespace kiosk {
 namespace {
@@ -51,15 +56,33 @@ QImage ReadAtSize(QImageReader& reader, const QSize& drawn, QSize* source) {
   return reader.read();
 }
 
+// A picture file opened without waiting (a FIFO as a skin or menu picture
+// would wait for a writer for ever) and only when it is a regular file;
+// anything else reads as no picture.
+bool OpenPicture(const QString& path, QFile& file) {
+  const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY);
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
 QImage ReadImage(const QString& path) {
-  QImageReader reader(path);
+  QFile file;
+  if (!OpenPicture(path, file)) return QImage();
+  QImageReader reader(&file);
   QSize source;
   return ReadAtSize(reader, QSize(), &source);
 }
 
 // The picture file for a width x height control, stretched or fitted.
 QImage ReadForControl(const QString& path, int width, int height, bool fit, QSize* source) {
-  QImageReader reader(path);
+  QFile file;
+  if (!OpenPicture(path, file)) {
+    *source = QSize();
+    return QImage();
+  }
+  QImageReader reader(&file);
   QSize drawn(width, height);
   if (fit && width > 0 && height > 0) {
     const QSize own = reader.size();

@@ -14,6 +14,7 @@
 #include "common/misc.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
+#include "common/widgets/jpeg_cost.h"
 
 namespace kiosk {
 namespace {
@@ -21,13 +22,14 @@ namespace {
 // No picture is ever drawn larger than the larger screen layout.
 constexpr QSize kLargestShown(1080, 960);
 
-// Counted over the whole file; the reader goes on from where it was.
-bool TooManyScans(QIODevice& device) {
+// Read from the whole file's markers; the reader goes on from where it was.
+bool JpegTooCostly(QIODevice& device, QSize scaledTo) {
   const qint64 at = device.pos();
   if (!device.seek(0)) return true;
   const QByteArray bytes = device.readAll();
   device.seek(at);
-  return JpegScans(bytes) > kJpegScanCap;
+  const JpegCost cost = JpegCostOf(bytes, scaledTo, kJpegScanCap);
+  return !cost.readable || cost.scans > kJpegScanCap || cost.memory >= kJpegMemoryCap || cost.work > kJpegWorkBudget;
 }
 
 // Every picture is read here. A picture is decoded at the size it is drawn
@@ -37,17 +39,17 @@ bool TooManyScans(QIODevice& device) {
 // decoder holds meanwhile (a progressive JPEG's coefficients at its full
 // size), so a picture whose header claims more than kPicturePixelCap pixels,
 // or no size, is refused before decoding: a null image, as for a file that is
-// no picture. So is a JPEG of more than kJpegScanCap scans, whose decoding
-// time has no other bound. *source: the picture's own size (invalid when
-// unknown).
+// no picture. So is a JPEG of more than kJpegScanCap scans, or whose decoding
+// would hold kJpegMemoryCap or take more than kJpegWorkBudget, read from its
+// markers. *source: the picture's own size (invalid when unknown).
 QImage ReadAtSize(QImageReader& reader, const QSize& drawn, QSize* source) {
   reader.setAutoTransform(false);
   *source = reader.size();
   if (!source->isValid() || int64_t(source->width()) * source->height() > kPicturePixelCap) return QImage();
-  if (reader.format() == "jpeg" && TooManyScans(*reader.device())) return QImage();
   const QSize target = drawn.expandedTo(QSize(1, 1));
-  if (drawn.isValid() && (target.width() < source->width() || target.height() < source->height()))
-    reader.setScaledSize(target);
+  const bool scaled = drawn.isValid() && (target.width() < source->width() || target.height() < source->height());
+  if (reader.format() == "jpeg" && JpegTooCostly(*reader.device(), scaled ? target : QSize())) return QImage();
+  if (scaled) reader.setScaledSize(target);
   return reader.read();
 }
 

@@ -106,6 +106,18 @@ QByteArray RefiningJpeg(QSize claimed, int scans) {
   return MadeJpeg(0xC2, claimed, {{}}, made);
 }
 
+QByteArray RestartingJpeg(QSize claimed, int scans) {
+  const int64_t blocks = int64_t((claimed.width() + 7) / 8) * ((claimed.height() + 7) / 8);
+  std::vector<MadeScan> made{{{0}, 0, 0, 0, 0, ZeroBits(blocks)}};
+  while (int(made.size()) < scans) made.push_back({{0}, 1, 63, 0, 0, {}});
+  return MadeJpeg(0xC2, claimed, {{}}, made, 1);
+}
+
+QByteArray WithJunkBeforeScans(const QByteArray& jpeg) {
+  QByteArray out = jpeg;
+  return out.replace(QByteArray("\xFF\xDA", 2), QByteArray("\x00\x12\xFF\xD3\x55\xFF\xFF\xDA", 8));
+}
+
 QByteArray ArithmeticJpeg(QSize claimed, int scans) {
   return MadeJpeg(0xC9, claimed, {{2, 2}, {}, {}}, std::vector<MadeScan>(size_t(scans), MadeScan{{0}, 0, 63, 0, 0, {}}));
 }

@@ -50,6 +50,15 @@ QByteArray ProgressiveCmykJpeg(QSize claimed);
 // run over every block (some 80 bytes a scan at 8000 x 6000).
 QByteArray RefiningJpeg(QSize claimed, int scans);
 
+// A progressive grey JPEG claiming `claimed`: a DC scan and then first AC
+// scans, `scans` in all, without coded data but with a restart after every
+// block: each restart a step of its own.
+QByteArray RestartingJpeg(QSize claimed, int scans);
+
+// The JPEG with bytes that are no segment (junk, a restart marker) before
+// each scan's header, as the decoder passes over.
+QByteArray WithJunkBeforeScans(const QByteArray& jpeg);
+
 // An arithmetic-coded sequential JPEG claiming `claimed`, its chroma halved
 // both ways, of `scans` scans of the luma alone and no coded data (10 bytes a
 // scan): each scan decodes every luma block all the same.

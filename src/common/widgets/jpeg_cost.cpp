@@ -12,7 +12,7 @@ namespace {
 // zeroed first, page by page); each block a scan decodes, the worst seen for
 // its kind of scan (an arithmetic-coded scan decodes every block even without
 // data; a first AC scan of a Huffman-coded one skips a run of empty blocks
-// almost for free); each byte of coded data.
+// almost for free, unless restarts break the run); each byte of coded data.
 constexpr double kPerByteHeld = 3.3;
 constexpr int64_t kPerHuffmanBlock = 30;
 constexpr int64_t kPerFirstAcBlock = 3;
@@ -99,10 +99,10 @@ std::vector<const Component*> ScanComponents(const Frame& f, const uchar* p, int
   return in;
 }
 
-int64_t PerBlock(const Frame& f, const uchar* scan, int length) {
+int64_t PerBlock(const Frame& f, const uchar* scan, int length, bool restarts) {
   if (f.arithmetic) return kPerArithmeticBlock;
   const int n = length >= 1 ? scan[0] : 0;
-  if (f.progressive && length == 4 + 2 * n) {
+  if (f.progressive && !restarts && length == 4 + 2 * n) {
     const int ss = scan[1 + 2 * n], ah = scan[3 + 2 * n] >> 4;
     if (ss > 0 && ah == 0) return kPerFirstAcBlock;
   }
@@ -142,6 +142,7 @@ JpegCost JpegCostOf(const QByteArray& jpeg, QSize scaledTo, int stopAfterScans) 
   Frame frame;
   int64_t scanWork = 0;
   bool firstScanHasAll = false;
+  int restartInterval = 0;
   qsizetype i = 2;  // after the start of image
   // Walked as the decoder reads: between segments it passes over bytes up to
   // the next marker, and a scan's coded data runs to the next marker that is
@@ -167,6 +168,7 @@ JpegCost JpegCostOf(const QByteArray& jpeg, QSize scaledTo, int stopAfterScans) 
       if (!frame.seen && !ReadFrame(marker, body, own, &frame)) return cost;
       continue;
     }
+    if (marker == 0xDD && own >= 2) restartInterval = Be16(body);
     if (marker != 0xDA) continue;
     if (!frame.seen) return cost;  // a scan before the frame header
     const std::vector<const Component*> in = ScanComponents(frame, body, own);
@@ -174,7 +176,7 @@ JpegCost JpegCostOf(const QByteArray& jpeg, QSize scaledTo, int stopAfterScans) 
     ++cost.scans;
     const qsizetype data = i;
     while (i + 1 < n && !(p[i] == 0xFF && p[i + 1] != 0x00 && !IsRestart(p[i + 1]))) ++i;
-    scanWork += frame.Blocks(in) * PerBlock(frame, body, own) +
+    scanWork += frame.Blocks(in) * PerBlock(frame, body, own, restartInterval > 0) +
                 (std::max(i, data) - data) * (frame.arithmetic ? kPerArithmeticByte : kPerHuffmanByte);
   }
   if (!frame.seen) return cost;

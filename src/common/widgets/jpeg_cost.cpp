@@ -12,13 +12,14 @@ namespace {
 // zeroed first, page by page); each block a scan decodes, the worst seen for
 // its kind of scan (an arithmetic-coded scan decodes every block even without
 // data; a first AC scan of a Huffman-coded one skips a run of empty blocks
-// almost for free, unless restarts break the run); each byte of coded data.
+// almost for free, unless restarts break the run); each byte of coded data
+// (arithmetic-coded photos' take some five times a Huffman-coded one's).
 constexpr double kPerByteHeld = 3.3;
 constexpr int64_t kPerHuffmanBlock = 30;
 constexpr int64_t kPerFirstAcBlock = 3;
 constexpr int64_t kPerArithmeticBlock = 60;
 constexpr int64_t kPerHuffmanByte = 20;
-constexpr int64_t kPerArithmeticByte = 40;
+constexpr int64_t kPerArithmeticByte = 150;
 
 struct Component {
   int id = 0, h = 1, v = 1;

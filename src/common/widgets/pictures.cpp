@@ -117,31 +117,6 @@ QImage LoadPictureImage(const QString& path) {
 
 QPixmap LoadPicture(const QString& path) { return QPixmap::fromImage(LoadPictureImage(path)); }
 
-int JpegScans(const QByteArray& jpeg, int stopAfter) {
-  const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
-  const qsizetype n = jpeg.size();
-  int scans = 0;
-  qsizetype i = 2;  // after the start of image
-  while (i + 1 < n && scans <= stopAfter) {
-    if (p[i] != 0xFF) {
-      ++i;  // not at a marker: look on for one
-      continue;
-    }
-    const uchar marker = p[i + 1];
-    if (marker == 0xFF || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      i += marker == 0xFF ? 1 : 2;  // fill byte, stuffed byte, restart: no length follows
-      continue;
-    }
-    if (marker == 0xD9 || i + 3 >= n) break;  // end of image
-    i += 2 + ((qsizetype(p[i + 2]) << 8) | p[i + 3]);
-    if (marker != 0xDA) continue;
-    ++scans;
-    // The scan's coded data runs to the next marker that is no restart.
-    while (i + 1 < n && !(p[i] == 0xFF && p[i + 1] != 0x00 && !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))) ++i;
-  }
-  return scans;
-}
-
 QRect FitRect(const QSize& picture, const QSize& box) {
   if (picture.width() <= 0 || picture.height() <= 0 || box.width() <= 0 || box.height() <= 0)
     Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));

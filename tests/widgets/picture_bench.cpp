@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,7 +51,10 @@ QByteArray Written(const QImage& image, const char* format, int quality, bool pr
 
 // Whether the check would take the JPEG, by its markers.
 bool WithinJpegCaps(const QByteArray& jpeg) {
-  const QSize own(kAtCap);
+  QBuffer buffer;
+  buffer.setData(jpeg);
+  buffer.open(QIODevice::ReadOnly);
+  const QSize own = QImageReader(&buffer).size();
   const JpegCost cost = JpegCostOf(jpeg, own.scaled(1080, 960, Qt::KeepAspectRatio), kJpegScanCap);
   return cost.readable && cost.scans <= kJpegScanCap && cost.memory < kJpegMemoryCap && cost.work <= kJpegWorkBudget;
 }

@@ -178,7 +178,7 @@ JpegCost JpegCostOf(const QByteArray& jpeg, QSize scaledTo, int stopAfterScans) 
     const qsizetype data = i;
     while (i + 1 < n && !(p[i] == 0xFF && p[i + 1] != 0x00 && !IsRestart(p[i + 1]))) ++i;
     scanWork += frame.Blocks(in) * PerBlock(frame, body, own, restartInterval > 0) +
-                (std::max(i, data) - data) * (frame.arithmetic ? kPerArithmeticByte : kPerHuffmanByte);
+                (i - data) * (frame.arithmetic ? kPerArithmeticByte : kPerHuffmanByte);
   }
   if (!frame.seen) return cost;
   cost.readable = true;

@@ -5,7 +5,7 @@
 
 namespace kiosk {
 
-// The most a JPEG's decoding may hold: its coefficients when the decoder
+// What a JPEG's decoding must hold less of: its coefficients when the decoder
 // buffers the whole picture (progressive, or more scans than one), the decoded
 // picture and the decoder's rows. A progressive CMYK 8000 x 6000 needs 384 MB.
 inline constexpr int64_t kJpegMemoryCap = int64_t(256) << 20;

@@ -133,7 +133,7 @@ TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
 // scans than its cap or whose decoding would hold or take more than its caps,
 // is refused before it is decoded, by every reader and exactly as a file that
 // is no picture. Each
-// refused file is a few hundred bytes to 1.2 MB; decoded, the JPEGs would hold
+// refused file is 155 bytes to 1.2 MB; decoded, the JPEGs would hold
 // their claimed size's coefficients (0.8 to 1.2 GB at 20000 x 20000, 96 MB one
 // row over 8000 x 6000) and the PNG would take seconds. The same makers'
 // files of a small size are pictures.
@@ -154,7 +154,7 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
        test::ProgressiveJpegWithScans({8000, 6000}, 200), true},
       {"progressive grey JPEG of 16 x 16 with 50 more scans", test::ProgressiveJpegWithScans({16, 16}, 50), false},
       // Within the pixel and scan caps: four components held whole (384 MB),
-      // or each scan a costly pass (seconds) in less than 10 KB.
+      // or each scan a costly pass (seconds in all) in 1 to 110 KB.
       {"progressive CMYK JPEG claiming 8000 x 6000", test::ProgressiveCmykJpeg({8000, 6000}), true},
       {"progressive grey JPEG claiming 8000 x 6000 of 99 refinement scans", test::RefiningJpeg({8000, 6000}, 99), true},
       {"arithmetic-coded JPEG claiming 8000 x 6000 of 99 scans without data", test::ArithmeticJpeg({8000, 6000}, 99),

@@ -154,7 +154,8 @@ TEST_F(PictureDownloadTest, AFailedFetchKeepsTheOldPicture) {
 // A status-200 reply that is no picture (empty, a web page, a cut picture)
 // is not written: neither a menu picture nor the logo. Nor is one whose
 // header claims more pixels than the cap (20000 x 20000 in a few hundred
-// bytes to 1.2 MB).
+// bytes to 1.2 MB), nor a JPEG whose decoding would hold or take more than
+// its caps (a few hundred bytes to 10 KB).
 TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   const QString code = Service().Data().menus[0].num;
   const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
@@ -164,7 +165,8 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   for (const QByteArray& body :
        {QByteArray(), QByteArray("<html><body>점검 중</body></html>"), picture.left(40),
         test::ProgressiveJpegClaiming({20000, 20000}, false), test::ProgressiveJpegClaiming({20000, 20000}, true),
-        test::BlackPng({20000, 20000})}) {
+        test::BlackPng({20000, 20000}), test::ProgressiveCmykJpeg({8000, 6000}), test::RefiningJpeg({8000, 6000}, 99),
+        test::ArithmeticJpeg({8000, 6000}, 99)}) {
     WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
     QFile::remove(Picture(QStringLiteral("logo.png")));
     Service().ClearFaults();
@@ -188,24 +190,27 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
 }
 
 // A 48-megapixel photo within the byte cap is a picture like any other: the
-// logo and the menu picture are written and logged as downloaded.
+// logo and the menu picture are written and logged as downloaded. So is a
+// progressive one of nearly 8 MB.
 TEST_F(PictureDownloadTest, ALargePhotoWithinTheCapIsWritten) {
   const QString code = Service().Data().menus[0].num;
   const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
   const QString logoPath = QStringLiteral("/logoimag/logo") + G.m_StoreNo + QStringLiteral("_1.png");
   AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
-  store::Fault photo;
-  photo.status = 200;
-  photo.body = test::LargePhoto();
-  ASSERT_FALSE(test::LargePhoto().isEmpty());
-  for (const QString& path : {menuPath, logoPath}) Service().SetFault(path, photo);
-  DownloadServerPictures();
-  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), test::LargePhoto());
-  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/logo.png")), test::LargePhoto());
-  const QStringList log = LogLines();
-  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 성공: ") + Svc() + menuPath));
-  EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 성공: ") + Svc() + logoPath));
-  EXPECT_FALSE(LogText().contains(QStringLiteral("Invalid picture")));
+  for (const QByteArray* body : {&test::LargePhoto(), &test::NoisyProgressivePhoto()}) {
+    ASSERT_FALSE(body->isEmpty());
+    store::Fault photo;
+    photo.status = 200;
+    photo.body = *body;
+    for (const QString& path : {menuPath, logoPath}) Service().SetFault(path, photo);
+    DownloadServerPictures();
+    EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), *body);
+    EXPECT_EQ(FileBytes(QStringLiteral("menu_img/logo.png")), *body);
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("서버에서 이미지 다운로드 성공: ") + Svc() + menuPath));
+    EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 성공: ") + Svc() + logoPath));
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Invalid picture")));
+  }
 }
 
 // The picture folder on a full disk: the old pictures stay byte for byte, no

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace kiosk::test {
 
@@ -27,6 +28,31 @@ inline const QByteArray& LargePhoto() {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(30);
+    return writer.write(image) ? out : QByteArray();
+  }();
+  return bytes;
+}
+
+// A progressive colour photo stand-in of 8000 x 6000 (chroma halved both
+// ways, as Qt writes it): gradients under noise, which JPEG cannot drop, of
+// nearly 8 MB. Made once per test program (some seconds).
+inline const QByteArray& NoisyProgressivePhoto() {
+  static const QByteArray bytes = [] {
+    QImage image(8000, 6000, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const int n = int(random() % 33);
+        line[x] = qRgb((x / 8 + n) & 255, (y / 8 + n) & 255, (x + y + n) & 255);
+      }
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(62);
+    writer.setProgressiveScanWrite(true);
     return writer.write(image) ? out : QByteArray();
   }();
   return bytes;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -53,7 +55,72 @@ QByteArray Deflated(z_stream& z, const QByteArray& in, int flush) {
   return out;
 }
 
+void AppendSegment(QByteArray& jpeg, uchar marker, const QByteArray& body) {
+  jpeg.append(char(0xFF)).append(char(marker));
+  jpeg.append(char((body.size() + 2) >> 8)).append(char(body.size() + 2));
+  jpeg += body;
+}
+
 }  // namespace
+
+QByteArray MadeJpeg(uchar process, QSize size, const std::vector<Sampling>& components,
+                    const std::vector<MadeScan>& scans, int restartInterval) {
+  QByteArray jpeg("\xFF\xD8", 2);
+  AppendSegment(jpeg, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+  QByteArray frame;
+  frame.append(char(8)).append(char(size.height() >> 8)).append(char(size.height()));
+  frame.append(char(size.width() >> 8)).append(char(size.width())).append(char(components.size()));
+  for (size_t c = 0; c < components.size(); ++c)
+    frame.append(char(c + 1)).append(char(components[c].h << 4 | components[c].v)).append('\0');
+  AppendSegment(jpeg, process, frame);
+  if (process < 0xC8) {
+    // Class and table, 16 counts of codes by length, the symbols.
+    const QByteArray one = QByteArray(1, '\1') + QByteArray(15, '\0');
+    AppendSegment(jpeg, 0xC4, QByteArray(1, '\0') + one + QByteArray(1, '\0'));
+    AppendSegment(jpeg, 0xC4, QByteArray(1, '\x10') + one + QByteArray(1, '\xE0'));
+  }
+  if (restartInterval > 0)
+    AppendSegment(jpeg, 0xDD, QByteArray(1, char(restartInterval >> 8)) + QByteArray(1, char(restartInterval)));
+  for (const MadeScan& scan : scans) {
+    QByteArray header(1, char(scan.components.size()));
+    for (int c : scan.components) header.append(char(c + 1)).append('\0');
+    header.append(char(scan.ss)).append(char(scan.se)).append(char(scan.ah << 4 | scan.al));
+    AppendSegment(jpeg, 0xDA, header);
+    jpeg += scan.data;
+  }
+  return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray ZeroBits(int64_t bits) { return QByteArray(qsizetype((bits + 7) / 8), '\0'); }
+
+QByteArray ProgressiveCmykJpeg(QSize claimed) {
+  return MadeJpeg(0xC2, claimed, std::vector<Sampling>(4), {{{0, 1, 2, 3}, 0, 0, 0, 0, {}}});
+}
+
+QByteArray RefiningJpeg(QSize claimed, int scans) {
+  const int64_t blocks = int64_t((claimed.width() + 7) / 8) * ((claimed.height() + 7) / 8);
+  const QByteArray runs = ZeroBits((blocks + 16383) / 16384 * 15);
+  std::vector<MadeScan> made{{{0}, 0, 0, 0, 0, ZeroBits(blocks)}, {{0}, 1, 63, 0, 1, runs}};
+  while (int(made.size()) < scans) made.push_back({{0}, 1, 63, 1, 0, runs});
+  made.resize(size_t(std::max(scans, 1)));
+  return MadeJpeg(0xC2, claimed, {{}}, made);
+}
+
+QByteArray RestartingJpeg(QSize claimed, int scans) {
+  const int64_t blocks = int64_t((claimed.width() + 7) / 8) * ((claimed.height() + 7) / 8);
+  std::vector<MadeScan> made{{{0}, 0, 0, 0, 0, ZeroBits(blocks)}};
+  while (int(made.size()) < scans) made.push_back({{0}, 1, 63, 0, 0, {}});
+  return MadeJpeg(0xC2, claimed, {{}}, made, 1);
+}
+
+QByteArray WithJunkBeforeScans(const QByteArray& jpeg) {
+  QByteArray out = jpeg;
+  return out.replace(QByteArray("\xFF\xDA", 2), QByteArray("\x00\x12\xFF\xD3\x55\xFF\xFF\xDA", 8));
+}
+
+QByteArray ArithmeticJpeg(QSize claimed, int scans) {
+  return MadeJpeg(0xC9, claimed, {{2, 2}, {}, {}}, std::vector<MadeScan>(size_t(scans), MadeScan{{0}, 0, 63, 0, 0, {}}));
+}
 
 QByteArray ProgressiveJpegClaiming(QSize claimed, bool colour, bool fullChroma) {
   QImage image(16, 16, colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);

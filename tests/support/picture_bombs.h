@@ -3,6 +3,7 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kiosk::test {
 
@@ -15,6 +16,53 @@ QByteArray ProgressiveJpegClaiming(QSize claimed, bool colour, bool fullChroma =
 // The same JPEG with its last scan repeated `extraScans` more times: each
 // scan is a pass over every block of the claimed size.
 QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans, bool colour = false, bool fullChroma = false);
+
+// A JPEG written marker by marker: one quantisation table of ones; for the
+// Huffman processes a DC table whose one code ("0") is a difference of 0 and
+// an AC table whose one code ("0") is an end of band (in a progressive scan a
+// run of 16384 blocks, with 14 more bits of run length). Every component uses
+// table 0. `process` is the frame marker's second byte: 0xC0 baseline, 0xC1
+// extended, 0xC2 progressive, 0xC9 / 0xCA the arithmetic-coded ones;
+// `restartInterval` MCUs between restart markers (0: none).
+struct MadeScan {
+  std::vector<int> components;  // indexes into the frame's components
+  int ss = 0, se = 63, ah = 0, al = 0;
+  QByteArray data;  // the coded data as it stands
+};
+struct Sampling {
+  int h = 1, v = 1;
+};
+QByteArray MadeJpeg(uchar process, QSize size, const std::vector<Sampling>& components,
+                    const std::vector<MadeScan>& scans, int restartInterval = 0);
+
+// Zero bytes holding `bits` bits: with the tables above, every block of a
+// sequential scan takes 2 bits, of a DC scan 1, and an AC scan 15 bits per
+// 16384 blocks.
+QByteArray ZeroBits(int64_t bits);
+
+// A progressive CMYK JPEG (four components, none subsampled) claiming
+// `claimed`, with one DC scan and no coded data: some 150 bytes, but its
+// decoder holds 2 bytes per sample for all four components.
+QByteArray ProgressiveCmykJpeg(QSize claimed);
+
+// A progressive grey JPEG claiming `claimed`: a DC scan, a first AC scan and
+// then refinement scans of the AC band, `scans` in all, each an end-of-band
+// run over every block (some 80 bytes a scan at 8000 x 6000).
+QByteArray RefiningJpeg(QSize claimed, int scans);
+
+// A progressive grey JPEG claiming `claimed`: a DC scan and then first AC
+// scans, `scans` in all, without coded data but with a restart after every
+// block: each restart a step of its own.
+QByteArray RestartingJpeg(QSize claimed, int scans);
+
+// The JPEG with bytes that are no segment (junk, a restart marker) before
+// each scan's header, as the decoder passes over.
+QByteArray WithJunkBeforeScans(const QByteArray& jpeg);
+
+// An arithmetic-coded sequential JPEG claiming `claimed`, its chroma halved
+// both ways, of `scans` scans of the luma alone and no coded data (10 bytes a
+// scan): each scan decodes every luma block all the same.
+QByteArray ArithmeticJpeg(QSize claimed, int scans);
 
 // An 8-bit RGB PNG, black, of `size`, complete to its last row: about 1.2 MB
 // at 20000 x 20000.

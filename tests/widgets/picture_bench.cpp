@@ -1,10 +1,12 @@
 // The download check (IsPicture) and a menu tile's draw (LoadImageStretch at
 // the tile picture's 132 x 70) for the costliest pictures within the byte cap
-// and the pixel and scan caps, against an ordinary 8000 x 6000 photo.
+// and the pixel, scan, memory and work caps, against an ordinary 8000 x 6000
+// photo's check in the same run (x_photo_check: the time as a multiple of it).
 //   picture_bench [benchmark flags]  times each case;
 //   picture_bench --peak             runs each case once in a fresh process
 //                                    and prints how far its peak resident
-//                                    memory (VmHWM) rose.
+//                                    memory (VmHWM) rose, and the time, also
+//                                    as multiples of the photo's check.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,14 +15,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <random>
 
 #include "common/http.h"
+#include "common/widgets/jpeg_cost.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
 #include "support/large_photo.h"
@@ -44,18 +49,22 @@ QByteArray Written(const QImage& image, const char* format, int quality, bool pr
   return writer.write(image) ? out : QByteArray();
 }
 
-// A colour photo stand-in: gradients under noise, which JPEG cannot drop.
-QByteArray NoisyProgressiveJpeg() {
-  QImage image(kAtCap, QImage::Format_RGB32);
-  std::mt19937 random(7);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const int n = int(random() % 33);
-      line[x] = qRgb((x / 8 + n) & 255, (y / 8 + n) & 255, (x + y + n) & 255);
-    }
-  }
-  return Written(image, "jpeg", 62, true);
+// Whether the check would take the JPEG, by its markers.
+bool WithinJpegCaps(const QByteArray& jpeg) {
+  QBuffer buffer;
+  buffer.setData(jpeg);
+  buffer.open(QIODevice::ReadOnly);
+  const QSize own = QImageReader(&buffer).size();
+  const JpegCost cost = JpegCostOf(jpeg, own.scaled(1080, 960, Qt::KeepAspectRatio), kJpegScanCap);
+  return cost.readable && cost.scans <= kJpegScanCap && cost.memory < kJpegMemoryCap && cost.work <= kJpegWorkBudget;
+}
+
+// The largest n for which make(n) is within the caps.
+template <class Make>
+QByteArray Largest(int from, int to, Make make) {
+  int n = from;
+  while (n < to && WithinJpegCaps(make(n + 1))) ++n;
+  return make(n);
 }
 
 // An 8-bit RGBA PNG (the PNGs Qt reads row by row at the drawn size; the
@@ -80,17 +89,23 @@ struct Case {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases{
       {"photo_8000x6000_baseline_jpeg", [] { return test::LargePhoto(); }},
-      {"progressive_444_jpeg_claiming_8000x6000",
-       [] { return test::ProgressiveJpegClaiming(kAtCap, true, true); }},
-      {"progressive_colour_photo_8000x6000", NoisyProgressiveJpeg},
+      {"progressive_colour_photo_8000x6000", [] { return test::NoisyProgressivePhoto(); }},
       {"rgba_png_8000x6000", [] { return SpeckledPng(170); }},
       {"progressive_grey_jpeg_claiming_8000x6000", [] { return test::ProgressiveJpegClaiming(kAtCap, false); }},
-      // As many scans as may be: each one a pass over the whole picture.
-      {"progressive_444_jpeg_claiming_8000x6000_at_the_scan_cap",
-       [] {
-         const int own = JpegScans(test::ProgressiveJpegClaiming(kAtCap, true, true));
-         return test::ProgressiveJpegWithScans(kAtCap, kJpegScanCap - own, true, true);
-       }},
+      // The most each JPEG way may still take: memory (four components held
+      // whole, as many rows as the caps allow), and work (as many costly
+      // scans as the work budget allows, Huffman- and arithmetic-coded).
+      {"progressive_cmyk_jpeg_8000_wide_at_the_memory_cap",
+       [] { return Largest(64, 6000, [](int h) { return test::ProgressiveCmykJpeg({8000, h}); }); }},
+      {"progressive_grey_jpeg_8000x6000_refinement_scans_at_the_work_cap",
+       [] { return Largest(2, kJpegScanCap, [](int n) { return test::RefiningJpeg(kAtCap, n); }); }},
+      {"arithmetic_jpeg_8000x6000_scans_at_the_work_cap",
+       [] { return Largest(1, kJpegScanCap, [](int n) { return test::ArithmeticJpeg(kAtCap, n); }); }},
+      {"refused_progressive_cmyk_jpeg_claiming_8000x6000", [] { return test::ProgressiveCmykJpeg(kAtCap); }},
+      {"refused_progressive_444_jpeg_claiming_8000x6000",
+       [] { return test::ProgressiveJpegClaiming(kAtCap, true, true); }},
+      {"refused_progressive_grey_jpeg_8000x6000_99_refinement_scans", [] { return test::RefiningJpeg(kAtCap, 99); }},
+      {"refused_arithmetic_jpeg_8000x6000_99_scans", [] { return test::ArithmeticJpeg(kAtCap, 99); }},
       {"refused_progressive_grey_jpeg_8000x6000_over_the_scan_cap",
        [] { return test::ProgressiveJpegWithScans(kAtCap, kJpegScanCap); }},
       {"refused_progressive_444_jpeg_claiming_20000x20000",
@@ -131,6 +146,9 @@ struct Op {
 };
 const Op kOps[] = {{"check", Check}, {"tile", Tile}};
 
+// The photo's check, per run, in ms: it runs first.
+double g_photoCheckMs = 0;
+
 void Run(benchmark::State& state, size_t i, Operation op) {
   const QByteArray bytes = Bytes(i);
   if (bytes.isEmpty() || bytes.size() > kPictureCap) {
@@ -138,9 +156,14 @@ void Run(benchmark::State& state, size_t i, Operation op) {
     return;
   }
   bool accepted = false;
+  QElapsedTimer timer;
+  timer.start();
   for (auto _ : state) accepted = op(bytes, FileOf(i));
+  const double ms = double(timer.nsecsElapsed()) / 1e6 / double(state.iterations());
+  if (i == 0 && op == Check) g_photoCheckMs = ms;
   state.counters["bytes"] = double(bytes.size());
   state.counters["accepted"] = accepted;
+  if (g_photoCheckMs > 0) state.counters["x_photo_check"] = ms / g_photoCheckMs;
 }
 
 // One case and operation, once, in this fresh process: peak resident memory
@@ -165,8 +188,9 @@ int PeakOne(const QString& file, const QString& opName) {
 }
 
 int Peaks() {
-  std::printf("%-52s %-6s %8s %-9s %12s %9s %12s\n", "case", "op", "bytes", "result", "peak_rise_MB", "time_ms",
-              "process_MB");
+  std::printf("%-66s %-6s %8s %-9s %12s %9s %12s %8s %8s\n", "case", "op", "bytes", "result", "peak_rise_MB", "time_ms",
+              "process_MB", "x_peak", "x_time");
+  double photoPeak = 0, photoMs = 0;  // the photo's check: the first case, first op
   for (size_t i = 0; i < Cases().size(); ++i) {
     const QByteArray bytes = Bytes(i);
     for (const Op& op : kOps) {
@@ -175,8 +199,14 @@ int Peaks() {
       child.waitForFinished(-1);
       const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
       if (child.exitCode() != 0 || out.size() != 4) return 1;
-      std::printf("%-52s %-6s %8lld %-9s %12s %9s %12s\n", Cases()[i].name, op.name, (long long)bytes.size(),
-                  out[0].constData(), out[1].constData(), out[2].constData(), out[3].constData());
+      const double peak = out[1].toDouble(), ms = std::max(out[2].toDouble(), 1.0);
+      if (photoPeak == 0) {
+        photoPeak = peak;
+        photoMs = ms;
+      }
+      std::printf("%-66s %-6s %8lld %-9s %12s %9s %12s %8.1f %8.1f\n", Cases()[i].name, op.name, (long long)bytes.size(),
+                  out[0].constData(), out[1].constData(), out[2].constData(), out[3].constData(), peak / photoPeak,
+                  ms / photoMs);
     }
   }
   return 0;

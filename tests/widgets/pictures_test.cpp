@@ -110,44 +110,56 @@ TEST_F(PicturesTest, AFifoAsAPictureIsNoPictureAndNothingWaits) {
 
 // A 48-megapixel photo within the download cap is decoded at the size it is
 // drawn: it counts as a picture, and every way of loading draws it, stretched
-// or fitted, at the control's size.
+// or fitted, at the control's size. So is a progressive one of nearly 8 MB,
+// the costliest photo a store sends.
 TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
   const QByteArray& photo = test::LargePhoto();
   ASSERT_FALSE(photo.isEmpty());
   EXPECT_LT(photo.size(), 8 << 20);
-  EXPECT_TRUE(IsPicture(photo));
-  WriteFileBytes(QStringLiteral("100.png"), photo);  // named as the downloaded pictures are
-  const QString path = PathOf(QStringLiteral("100.png"));
+  const QByteArray& noisy = test::NoisyProgressivePhoto();
+  ASSERT_FALSE(noisy.isEmpty());
+  EXPECT_LT(noisy.size(), kPictureCap);
   ImageBox box;
   box.resize(245, 163);
-  struct Way {
-    const char* name;
-    std::function<bool()> load;
-    bool fit;
-  };
-  const std::vector<Way> ways{
-      {"LoadImageStretch", [&] { return LoadImageStretch(path, box), true; }, false},
-      {"LoadImageFit", [&] { return LoadImageFit(path, box), true; }, true},
-      {"LoadImageStretchIfPicture", [&] { return LoadImageStretchIfPicture(path, box); }, false},
-      {"LoadImageFitIfPicture", [&] { return LoadImageFitIfPicture(path, box); }, true},
-  };
-  for (const Way& w : ways) {
-    SCOPED_TRACE(w.name);
-    box.setPicture(QPixmap());
-    bool drawn = false;
-    try {
-      drawn = w.load();
-    } catch (const KioskError& e) {
-      ADD_FAILURE() << e.number() << " " << e.what();
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "noisy progressive photo" : "plain photo");
+    const QByteArray& bytes = progressive ? noisy : photo;
+    EXPECT_TRUE(IsPicture(bytes));
+    WriteFileBytes(QStringLiteral("100.png"), bytes);  // named as the downloaded pictures are
+    const QString path = PathOf(QStringLiteral("100.png"));
+    struct Way {
+      const char* name;
+      std::function<bool()> load;
+      bool fit;
+    };
+    const std::vector<Way> ways{
+        {"LoadImageStretch", [&] { return LoadImageStretch(path, box), true; }, false},
+        {"LoadImageFit", [&] { return LoadImageFit(path, box), true; }, true},
+        {"LoadImageStretchIfPicture", [&] { return LoadImageStretchIfPicture(path, box); }, false},
+        {"LoadImageFitIfPicture", [&] { return LoadImageFitIfPicture(path, box); }, true},
+    };
+    for (const Way& w : ways) {
+      SCOPED_TRACE(w.name);
+      box.setPicture(QPixmap());
+      bool drawn = false;
+      try {
+        drawn = w.load();
+      } catch (const KioskError& e) {
+        ADD_FAILURE() << e.number() << " " << e.what();
+      }
+      ASSERT_TRUE(drawn);
+      const QImage shown = box.picture().toImage();
+      ASSERT_EQ(shown.size(), QSize(245, 163));
+      // Fitted, 4:3 in 245 x 163 is 217 x 163 at x = 14: white bands left and right.
+      EXPECT_TRUE(test::Near(shown.pixelColor(5, 80), w.fit ? QColor(Qt::white) : QColor(Qt::red)) || progressive);
+      if (progressive) {
+        EXPECT_FALSE(test::Near(shown.pixelColor(120, 80), Qt::white)) << "the photo is drawn";
+        continue;
+      }
+      EXPECT_TRUE(test::Near(shown.pixelColor(40, 80), Qt::red));
+      EXPECT_TRUE(test::Near(shown.pixelColor(200, 80), Qt::blue));
+      EXPECT_TRUE(test::Near(shown.pixelColor(240, 80), w.fit ? QColor(Qt::white) : QColor(Qt::blue)));
     }
-    ASSERT_TRUE(drawn);
-    const QImage shown = box.picture().toImage();
-    ASSERT_EQ(shown.size(), QSize(245, 163));
-    // Fitted, 4:3 in 245 x 163 is 217 x 163 at x = 14: white bands left and right.
-    EXPECT_TRUE(test::Near(shown.pixelColor(5, 80), w.fit ? QColor(Qt::white) : QColor(Qt::red)));
-    EXPECT_TRUE(test::Near(shown.pixelColor(40, 80), Qt::red));
-    EXPECT_TRUE(test::Near(shown.pixelColor(200, 80), Qt::blue));
-    EXPECT_TRUE(test::Near(shown.pixelColor(240, 80), w.fit ? QColor(Qt::white) : QColor(Qt::blue)));
   }
   // What truly is no picture still is none.
   for (const QByteArray& bytes : {QByteArray(), QByteArray("not a picture"), QByteArray("<html><body>점검</body></html>"),
@@ -156,9 +168,10 @@ TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
 }
 
 // A picture whose header claims more pixels than the cap, or a JPEG of more
-// scans than its cap, is refused before it is decoded, by every reader and
-// exactly as a file that is no picture. Each
-// refused file is a few hundred bytes to 1.2 MB; decoded, the JPEGs would hold
+// scans than its cap or whose decoding would hold or take more than its caps,
+// is refused before it is decoded, by every reader and exactly as a file that
+// is no picture. Each
+// refused file is 155 bytes to 1.2 MB; decoded, the JPEGs would hold
 // their claimed size's coefficients (0.8 to 1.2 GB at 20000 x 20000, 96 MB one
 // row over 8000 x 6000) and the PNG would take seconds. The same makers'
 // files of a small size are pictures.
@@ -178,6 +191,22 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
       {"progressive grey JPEG claiming 8000 x 6000 with 200 more scans",
        test::ProgressiveJpegWithScans({8000, 6000}, 200), true},
       {"progressive grey JPEG of 16 x 16 with 50 more scans", test::ProgressiveJpegWithScans({16, 16}, 50), false},
+      // Within the pixel and scan caps: four components held whole (384 MB),
+      // or each scan a costly pass (seconds in all) in 1 to 110 KB.
+      {"progressive CMYK JPEG claiming 8000 x 6000", test::ProgressiveCmykJpeg({8000, 6000}), true},
+      {"progressive grey JPEG claiming 8000 x 6000 of 99 refinement scans", test::RefiningJpeg({8000, 6000}, 99), true},
+      {"arithmetic-coded JPEG claiming 8000 x 6000 of 99 scans without data", test::ArithmeticJpeg({8000, 6000}, 99),
+       true},
+      {"the same refinement scans, each after bytes that are no segment",
+       test::WithJunkBeforeScans(test::RefiningJpeg({8000, 6000}, 99)), true},
+      {"progressive grey JPEG claiming 8000 x 6000 of 99 AC scans with a restart after every block",
+       test::RestartingJpeg({8000, 6000}, 99), true},
+      {"progressive CMYK JPEG of 16 x 16", test::ProgressiveCmykJpeg({16, 16}), false},
+      {"progressive grey JPEG of 16 x 16 of 99 AC scans with restarts", test::RestartingJpeg({16, 16}, 99), false},
+      {"refinement scans of 16 x 16, each after bytes that are no segment",
+       test::WithJunkBeforeScans(test::RefiningJpeg({16, 16}, 99)), false},
+      {"progressive grey JPEG of 16 x 16 of 99 refinement scans", test::RefiningJpeg({16, 16}, 99), false},
+      {"arithmetic-coded JPEG of 16 x 16 of 99 scans", test::ArithmeticJpeg({16, 16}, 99), false},
       {"progressive colour JPEG of 16 x 16, as written", test::ProgressiveJpegClaiming({16, 16}, true), false},
       {"black PNG of 300 x 200", test::BlackPng({300, 200}), false},
   };

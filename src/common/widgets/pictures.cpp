@@ -18,6 +18,7 @@
 #include "common/misc.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
+#include "common/widgets/jpeg_cost.h"
 #include "platform/file_replace.h"
 
 namespace kiosk {
@@ -26,13 +27,14 @@ namespace {
 // No picture is ever drawn larger than the larger screen layout.
 constexpr QSize kLargestShown(1080, 960);
 
-// Counted over the whole file; the reader goes on from where it was.
-bool TooManyScans(QIODevice& device) {
+// Read from the whole file's markers; the reader goes on from where it was.
+bool JpegTooCostly(QIODevice& device, QSize scaledTo) {
   const qint64 at = device.pos();
   if (!device.seek(0)) return true;
   const QByteArray bytes = device.readAll();
   device.seek(at);
-  return JpegScans(bytes) > kJpegScanCap;
+  const JpegCost cost = JpegCostOf(bytes, scaledTo, kJpegScanCap);
+  return !cost.readable || cost.scans > kJpegScanCap || cost.memory >= kJpegMemoryCap || cost.work > kJpegWorkBudget;
 }
 
 // Every picture is read here. A picture is decoded at the size it is drawn
@@ -42,17 +44,17 @@ bool TooManyScans(QIODevice& device) {
 // decoder holds meanwhile (a progressive JPEG's coefficients at its full
 // size), so a picture whose header claims more than kPicturePixelCap pixels,
 // or no size, is refused before decoding: a null image, as for a file that is
-// no picture. So is a JPEG of more than kJpegScanCap scans, whose decoding
-// time has no other bound. *source: the picture's own size (invalid when
-// unknown).
+// no picture. So is a JPEG of more than kJpegScanCap scans, or whose decoding
+// would hold kJpegMemoryCap or take more than kJpegWorkBudget, read from its
+// markers. *source: the picture's own size (invalid when unknown).
 QImage ReadAtSize(QImageReader& reader, const QSize& drawn, QSize* source) {
   reader.setAutoTransform(false);
   *source = reader.size();
   if (!source->isValid() || int64_t(source->width()) * source->height() > kPicturePixelCap) return QImage();
-  if (reader.format() == "jpeg" && TooManyScans(*reader.device())) return QImage();
   const QSize target = drawn.expandedTo(QSize(1, 1));
-  if (drawn.isValid() && (target.width() < source->width() || target.height() < source->height()))
-    reader.setScaledSize(target);
+  const bool scaled = drawn.isValid() && (target.width() < source->width() || target.height() < source->height());
+  if (reader.format() == "jpeg" && JpegTooCostly(*reader.device(), scaled ? target : QSize())) return QImage();
+  if (scaled) reader.setScaledSize(target);
   return reader.read();
 }
 
@@ -137,31 +139,6 @@ QImage LoadPictureImage(const QString& path) {
 }
 
 QPixmap LoadPicture(const QString& path) { return QPixmap::fromImage(LoadPictureImage(path)); }
-
-int JpegScans(const QByteArray& jpeg, int stopAfter) {
-  const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
-  const qsizetype n = jpeg.size();
-  int scans = 0;
-  qsizetype i = 2;  // after the start of image
-  while (i + 1 < n && scans <= stopAfter) {
-    if (p[i] != 0xFF) {
-      ++i;  // not at a marker: look on for one
-      continue;
-    }
-    const uchar marker = p[i + 1];
-    if (marker == 0xFF || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      i += marker == 0xFF ? 1 : 2;  // fill byte, stuffed byte, restart: no length follows
-      continue;
-    }
-    if (marker == 0xD9 || i + 3 >= n) break;  // end of image
-    i += 2 + ((qsizetype(p[i + 2]) << 8) | p[i + 3]);
-    if (marker != 0xDA) continue;
-    ++scans;
-    // The scan's coded data runs to the next marker that is no restart.
-    while (i + 1 < n && !(p[i] == 0xFF && p[i + 1] != 0x00 && !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))) ++i;
-  }
-  return scans;
-}
 
 QRect FitRect(const QSize& picture, const QSize& box) {
   if (picture.width() <= 0 || picture.height() <= 0 || box.width() <= 0 || box.height() <= 0)

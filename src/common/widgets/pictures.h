@@ -30,10 +30,6 @@ inline constexpr int64_t kPicturePixelCap = 48'000'000;
 // about ten.
 inline constexpr int kJpegScanCap = 100;
 
-// The number of scans (start-of-scan segments) in JPEG bytes, counted up to
-// one more than stopAfter.
-int JpegScans(const QByteArray& jpeg, int stopAfter = kJpegScanCap);
-
 // A picture file as it is (GIF, PNG, JPEG, BMP). A file that is no readable
 // picture raises 481 "Invalid picture". Callers test that the file exists.
 QPixmap LoadPicture(const QString& path);

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QProcess>
 #include <algorithm>
 #include <functional>
@@ -253,6 +255,31 @@ TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeade
     ASSERT_FALSE(r.bytes.isEmpty());
     ASSERT_LT(r.bytes.size(), kPictureCap);
     ExpectEveryReader(r.bytes, r.refused, 16 << 20);
+  }
+}
+
+// Only the four formats the kiosk names are read, whatever the file is
+// called: the others Qt's handlers read (ICO, XPM, XBM, PNM) are refused as
+// a file that is no picture, for their decoders have no bound of their own.
+TEST_F(PicturesTest, OnlyGifPngJpegAndBmpAreRead) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkMagenta);
+  for (const char* format : {"gif", "png", "jpeg", "bmp", "ico", "xpm", "xbm", "ppm", "pgm", "pbm"}) {
+    SCOPED_TRACE(format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (qstrcmp(format, "gif") == 0) {
+      QString error;
+      ASSERT_TRUE(skin::WriteGif(image, PathOf(QStringLiteral("40.gif")), &error)) << error.toStdString();
+      bytes = FileBytes(QStringLiteral("40.gif"));
+    } else {
+      ASSERT_TRUE(QImageWriter(&buffer, format).write(image));
+    }
+    ASSERT_FALSE(QImage::fromData(bytes).isNull()) << "Qt reads it";
+    const bool named = qstrcmp(format, "gif") == 0 || qstrcmp(format, "png") == 0 || qstrcmp(format, "jpeg") == 0 ||
+                       qstrcmp(format, "bmp") == 0;
+    ExpectEveryReader(bytes, !named, 0);
   }
 }
 

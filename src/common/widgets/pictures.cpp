@@ -67,19 +67,88 @@ qint64 PngRowBytes(const uchar* ihdr) {
   return total;
 }
 
+// Skips bytes of a file or of bytes in memory.
+bool SkipBytes(QIODevice& in, qint64 bytes) {
+  // A seek drops the file's read buffer: only worth it over a long way.
+  if (!in.isSequential() && bytes > (1 << 16)) return in.seek(in.pos() + bytes);
+  char scrap[1 << 14];
+  while (bytes > 0) {
+    const qint64 got = in.read(scrap, qMin<qint64>(bytes, sizeof scrap));
+    if (got <= 0) return false;
+    bytes -= got;
+  }
+  return true;
+}
+
+// A PNG chunk's header: its data's length and its type.
+bool NextPngChunk(QIODevice& in, qint64* length, QByteArray* type) {
+  uchar h[8];
+  if (in.read(reinterpret_cast<char*>(h), 8) != 8) return false;
+  *length = Be32(h);
+  *type = QByteArray(reinterpret_cast<const char*>(h + 4), 4);
+  return true;
+}
+
+// Whether a PNG's image data inflates to more than its rows (and 1 MB of
+// room): libpng inflates all of it, to the end, for nothing (seconds for a
+// few MB). Data too short to reach that far (deflate makes at most 1,032
+// bytes of one) is not inflated here. The device is put back where it was.
+bool PngDataRunsOn(QIODevice& device) {
+  const qint64 at = device.pos();
+  qint64 rowBytes = -1, packed = 0, length = 0;
+  QByteArray type;
+  if (!device.seek(8)) return false;
+  while (NextPngChunk(device, &length, &type)) {
+    if (type == "IHDR" && length == 13) {
+      const QByteArray ihdr = device.peek(13);
+      if (ihdr.size() == 13) rowBytes = PngRowBytes(reinterpret_cast<const uchar*>(ihdr.constData()));
+    }
+    if (type == "IDAT") packed += length;
+    if (type == "IEND" || !SkipBytes(device, length + 4)) break;
+  }
+  const qint64 limit = rowBytes + (1 << 20);
+  bool runsOn = false;
+  z_stream z{};
+  if (rowBytes >= 0 && packed > limit / 1032 && device.seek(8) && inflateInit(&z) == Z_OK) {
+    int status = Z_OK;
+    qint64 inflated = 0;
+    while (status == Z_OK && !runsOn && NextPngChunk(device, &length, &type) && type != "IEND") {
+      if (type != "IDAT") {
+        if (!SkipBytes(device, length + 4)) break;
+        continue;
+      }
+      for (qint64 left = length; left > 0 && status == Z_OK && !runsOn;) {
+        char in[1 << 14];
+        const qint64 got = device.read(in, qMin<qint64>(left, sizeof in));
+        if (got <= 0) break;
+        left -= got;
+        z.next_in = reinterpret_cast<Bytef*>(in);
+        z.avail_in = uInt(got);
+        while (z.avail_in > 0 && status == Z_OK && !runsOn) {
+          uchar out[1 << 15];
+          z.next_out = out;
+          z.avail_out = sizeof out;
+          status = inflate(&z, Z_NO_FLUSH);  // at the end, or at data libpng refuses as well: done
+          inflated += qint64(sizeof out - z.avail_out);
+          runsOn = inflated > limit;
+        }
+      }
+      if (!SkipBytes(device, 4)) break;  // the checksum
+    }
+    inflateEnd(&z);
+  }
+  device.seek(at);
+  return runsOn;
+}
+
 // A PNG as its decoder is to see it, read as it goes (a local file of any
 // size is never held whole): without its text chunks, which libpng would
 // inflate and keep beside the picture (up to 8 MB each, hundreds of them)
 // although text plays no part in what is drawn. Whole chunks are dropped, so
-// every checksum stays right. The image data is inflated alongside, and the
-// read fails once it goes on past the picture's own rows: libpng inflates
-// all of it, to the end, for nothing.
+// every checksum stays right.
 class PngWithoutText : public QIODevice {
  public:
-  explicit PngWithoutText(QIODevice& png) : in_(png) { inflating_ = inflateInit(&z_) == Z_OK; }
-  ~PngWithoutText() override {
-    if (inflating_) inflateEnd(&z_);
-  }
+  explicit PngWithoutText(QIODevice& png) : in_(png) {}
   bool isSequential() const override { return true; }
 
  protected:
@@ -96,8 +165,6 @@ class PngWithoutText : public QIODevice {
       }
       const qint64 got = in_.read(data + n, qMin(max - n, pass_));
       if (got <= 0) break;
-      // Of this chunk's data (not its checksum): the image data is counted.
-      if (idat_ && !Counted(data + n, qMin(got, pass_ - 4))) return n > 0 ? n : -1;
       pass_ -= got;
       n += got;
     }
@@ -108,70 +175,26 @@ class PngWithoutText : public QIODevice {
  private:
   // Reads the next chunk's header, dropping text chunks; false at the end.
   bool NextChunk() {
-    for (;;) {
-      uchar h[8];
-      if (in_.read(reinterpret_cast<char*>(h), 8) != 8) return false;
-      const qint64 length = Be32(h);
-      const QByteArray type(reinterpret_cast<const char*>(h + 4), 4);
+    qint64 length = 0;
+    QByteArray type;
+    while (NextPngChunk(in_, &length, &type)) {
       if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
-        if (!Skip(length + 4)) return false;
+        if (!SkipBytes(in_, length + 4)) return false;
         continue;
       }
-      if (type == "IHDR" && length == 13) {
-        const QByteArray ihdr = in_.peek(13);
-        if (ihdr.size() == 13) rowBytes_ = PngRowBytes(reinterpret_cast<const uchar*>(ihdr.constData()));
-      }
-      std::memcpy(header_, h, 8);
+      for (int i = 0; i < 4; ++i) header_[i] = uchar(length >> (24 - 8 * i));
+      std::memcpy(header_ + 4, type.constData(), 4);
       head_ = 0;
       pass_ = length + 4;  // its data and checksum
-      idat_ = type == "IDAT";
       return true;
     }
-  }
-
-  bool Skip(qint64 bytes) {
-    if (!in_.isSequential()) return in_.seek(in_.pos() + bytes);
-    char scrap[1 << 14];
-    while (bytes > 0) {
-      const qint64 got = in_.read(scrap, qMin<qint64>(bytes, sizeof scrap));
-      if (got <= 0) return false;
-      bytes -= got;
-    }
-    return true;
-  }
-
-  // false once the image data inflates past the rows, with some room.
-  bool Counted(const char* bytes, qint64 n) {
-    if (!inflating_ || n <= 0) return true;
-    if (rowBytes_ < 0) return true;  // no header first: libpng refuses it
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
-    z_.avail_in = uInt(n);
-    while (z_.avail_in > 0) {
-      uchar out[1 << 15];
-      z_.next_out = out;
-      z_.avail_out = sizeof out;
-      const int status = inflate(&z_, Z_NO_FLUSH);
-      inflated_ += qint64(sizeof out - z_.avail_out);
-      if (inflated_ > rowBytes_ + (1 << 20)) return false;
-      if (status != Z_OK) {
-        // The end of the data, or data libpng will refuse as well.
-        inflateEnd(&z_);
-        inflating_ = false;
-        return true;
-      }
-    }
-    return true;
+    return false;
   }
 
   QIODevice& in_;
   uchar header_[8] = {};
-  qsizetype head_ = 8;   // how much of header_ is passed on
-  qint64 pass_ = 8;      // bytes of the chunk still to pass on from in_: at first the signature
-  bool idat_ = false;
-  z_stream z_{};
-  bool inflating_ = false;
-  qint64 rowBytes_ = -1;
-  qint64 inflated_ = 0;
+  qsizetype head_ = 8;  // how much of header_ is passed on
+  qint64 pass_ = 8;     // bytes of the chunk still to pass on from in_: at first the signature
 };
 
 // A GIF's bytes, read as they go.
@@ -328,6 +351,7 @@ QImage ReadAtSize(QIODevice& file, const DrawnFor& drawnFor, QSize* source) try 
   const QSize drawn = drawnFor(*source);
   if (!source->isValid() || int64_t(source->width()) * source->height() > kPicturePixelCap) return QImage();
   if (reader.format() == "jpeg" && TooManyScans(*reader.device())) return QImage();
+  if (format == "png" && PngDataRunsOn(file)) return QImage();
   const QSize target = drawn.expandedTo(QSize(1, 1));
   if (drawn.isValid() && (target.width() < source->width() || target.height() < source->height()))
     reader.setScaledSize(target);

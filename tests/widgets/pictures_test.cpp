@@ -320,6 +320,9 @@ TEST_F(PicturesTest, APngsTextIsDroppedAndItsPixelsStay) {
 // test program runs this test again in a child process, which sets the
 // limit on itself.
 TEST_F(PicturesTest, NoPictureEndsTheProgramWhenMemoryRunsOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own allocator ends the program when an address-space limit is reached";
+#endif
   const char* underLimit = "KIOSK_PICTURES_UNDER_LIMIT";
   if (!qEnvironmentVariableIsSet(underLimit)) {
     QProcess child;

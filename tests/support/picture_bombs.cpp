@@ -209,6 +209,37 @@ QByteArray HalvesPng(QSize size) {
   return SameRowsPng(size, rgb, 0);
 }
 
+QByteArray InterlacedPng(QSize size) {
+  static constexpr int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+  QByteArray raw;
+  for (int pass = 0; pass < 7; ++pass)
+    for (int y = y0[pass]; y < size.height(); y += dy[pass]) {
+      if (x0[pass] >= size.width()) break;
+      raw.append('\0');  // filter: none
+      for (int x = x0[pass]; x < size.width(); x += dx[pass]) {
+        raw.append(char(x));
+        raw.append(char(y));
+        raw.append(char(x + y));
+      }
+    }
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  QByteArray packed(qsizetype(packedSize), '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+                uLong(raw.size()), 6) != Z_OK)
+    return {};
+  packed.resize(qsizetype(packedSize));
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  QByteArray ihdr;
+  AppendBe32(ihdr, uint32_t(size.width()));
+  AppendBe32(ihdr, uint32_t(size.height()));
+  ihdr.append("\x08\x02\x00\x00\x01", 5);  // 8 bits, RGB, deflate, no filter variant, Adam7
+  AppendChunk(png, "IHDR", ihdr);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
 int64_t PeakResident() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;

@@ -28,6 +28,10 @@ QByteArray BlackPng(QSize size, qint64 extraRows = 0);
 // drawn.
 QByteArray HalvesPng(QSize size);
 
+// An 8-bit RGB PNG of `size`, interlaced (Adam7), whose pixel (x, y) is
+// (x, y, x + y), each modulo 256.
+QByteArray InterlacedPng(QSize size);
+
 // A PNG as Qt writes `image`, with `chunks` text chunks of `type` after its
 // header: "tEXt" (plain), "zTXt" or "iTXt" (compressed), each holding
 // `textBytes` bytes of text once inflated (compressed ones of zeros: about

@@ -301,6 +301,22 @@ TEST_F(PicturesTest, APngsTextIsDroppedAndItsPixelsStay) {
     EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), colours);
   }
 
+  // The rows of an interlaced picture and of a picture of one bit a pixel
+  // are counted as the decoder has them: neither is taken for data running on.
+  const QByteArray interlaced = test::InterlacedPng({1001, 1003});
+  ASSERT_FALSE(interlaced.isEmpty());
+  ExpectEveryReader(interlaced, false, 0);
+  const QImage woven = LoadPictureImage(PathOf(QStringLiteral("100.png")));
+  for (const QPoint p : {QPoint(0, 0), QPoint(3, 5), QPoint(1000, 1002), QPoint(517, 260)})
+    EXPECT_EQ(woven.pixel(p), qRgb(p.x() & 255, p.y() & 255, (p.x() + p.y()) & 255)) << p.x() << "," << p.y();
+  QImage mono(4001, 3001, QImage::Format_Mono);
+  mono.fill(1);
+  QByteArray monoPng;
+  QBuffer monoBuffer(&monoPng);
+  monoBuffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&monoBuffer, "png").write(mono));
+  ExpectEveryReader(monoPng, false, 0);
+
   const QByteArray large = test::HalvesPng({8000, 6000});
   ASSERT_FALSE(large.isEmpty());
   ASSERT_LT(large.size(), kPictureCap);

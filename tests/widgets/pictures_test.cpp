@@ -249,6 +249,11 @@ TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeade
       {"GIF of 1 x 1 with a frame of 20000 x 20000", test::GifWalking({1, 1}, {20000, 20000}, 1000), true},
       {"GIF of 300 x 200 whose data walks its frame", test::GifWalking({300, 200}, {300, 200}, 60'000), false},
       {"GIF of our own skin, written with giflib", FileBytes(QStringLiteral("skin.gif")), false},
+      // A read decodes the first frame only: what follows it costs nothing.
+      {"GIF of 300 x 200 whose second frame walks 100,000,000 pixels",
+       test::GifWalking({300, 200}, {300, 200}, 60'000).chopped(1) +
+           test::GifWalking({300, 200}, {1, 1}, 100'000'000).mid(19),
+       false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -21,6 +23,16 @@
 
 namespace kiosk {
 namespace {
+
+// A small picture in a format Qt reads but the kiosk does not name.
+QByteArray Xpm() {
+  QImage image(20, 10, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  return QImageWriter(&buffer, "xpm").write(image) ? out : QByteArray();
+}
 
 class PictureDownloadTest : public test::StoreTest {
  protected:
@@ -155,7 +167,9 @@ TEST_F(PictureDownloadTest, AFailedFetchKeepsTheOldPicture) {
 // is not written: neither a menu picture nor the logo. Nor is one whose
 // header claims more pixels than the cap (20000 x 20000 in a few hundred
 // bytes to 1.2 MB), nor a JPEG whose decoding would hold or take more than
-// its caps (a few hundred bytes to 10 KB).
+// its caps (a few hundred bytes to 10 KB), a PNG whose image data runs on
+// past its rows, a GIF whose data walks more pixels than the cap, or a
+// picture of a format the kiosk does not name (XPM).
 TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   const QString code = Service().Data().menus[0].num;
   const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
@@ -166,7 +180,8 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
        {QByteArray(), QByteArray("<html><body>점검 중</body></html>"), picture.left(40),
         test::ProgressiveJpegClaiming({20000, 20000}, false), test::ProgressiveJpegClaiming({20000, 20000}, true),
         test::BlackPng({20000, 20000}), test::ProgressiveCmykJpeg({8000, 6000}), test::RefiningJpeg({8000, 6000}, 99),
-        test::ArithmeticJpeg({8000, 6000}, 99)}) {
+        test::ArithmeticJpeg({8000, 6000}, 99), test::BlackPng({1000, 16}, 20'000),
+        test::GifWalking({1, 1}, {1, 1}, 100'000'000), Xpm()}) {
     WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
     QFile::remove(Picture(QStringLiteral("logo.png")));
     Service().ClearFaults();
@@ -187,6 +202,26 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   }
   EXPECT_TRUE(LogText().contains(QStringLiteral("e)frmSetting->LoadURLMenuImage[Erl:=3, Eno:=481]\r\n   Invalid picture")));
   EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files), QStringList{code + QStringLiteral(".png")});
+}
+
+// A PNG with megabytes of compressed text (45 MB in 60 KB) is a picture like
+// any other, written as it came; its text is never inflated, so the check
+// takes no more memory than the small picture itself.
+TEST_F(PictureDownloadTest, APngsTextIsNotInflatedByTheCheck) {
+  const QString code = Service().Data().menus[0].num;
+  AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::darkCyan);
+  const QByteArray png = test::PngWithText(small, "zTXt", 6, 7'500'000);
+  ASSERT_FALSE(png.isEmpty());
+  store::Fault texts;
+  texts.status = 200;
+  texts.body = png;
+  Service().SetFault(QStringLiteral("/menuimag/") + code + QStringLiteral(".png"), texts);
+  const int64_t grown = test::PeakGrowth([] { DownloadServerPictures(); });
+  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), png);
+  if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
+  EXPECT_LT(grown, 24 << 20) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
 }
 
 // A 48-megapixel photo within the byte cap is a picture like any other: the

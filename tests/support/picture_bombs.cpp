@@ -151,11 +151,13 @@ QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans, bool colour, 
   return out + jpeg.mid(end);
 }
 
-QByteArray BlackPng(QSize size) {
-  // Every row is the same (filter 0, then zeros), so it is compressed once
-  // and repeated: after a full flush, deflate's output for the next row is
-  // byte-aligned and refers to nothing before it.
-  const QByteArray row(1 + 3 * qsizetype(size.width()), '\0');
+// An 8-bit RGB PNG of `size` whose every row is `rgb` (3 bytes a pixel),
+// with extraRows more in its image data than its header claims.
+QByteArray SameRowsPng(QSize size, const QByteArray& rgb, qint64 extraRows) {
+  // Every row is the same (filter 0, then the pixels), so it is compressed
+  // once and repeated: after a full flush, deflate's output for the next row
+  // is byte-aligned and refers to nothing before it.
+  const QByteArray row = QByteArray(1, '\0') + rgb;
   z_stream z{};
   if (deflateInit(&z, 9) != Z_OK) return {};
   const QByteArray first = Deflated(z, row, Z_FULL_FLUSH);  // with the stream's header
@@ -168,8 +170,8 @@ QByteArray BlackPng(QSize size) {
   const uLong rowSum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.constData()), uInt(row.size()));
   uLong sum = rowSum;
   QByteArray idat = first;
-  idat.reserve(first.size() + next.size() * qsizetype(size.height()) + tail.size() + 4);
-  for (int y = 1; y < size.height(); ++y) {
+  idat.reserve(first.size() + next.size() * qsizetype(size.height() + extraRows) + tail.size() + 4);
+  for (qint64 y = 1; y < size.height() + extraRows; ++y) {
     idat += next;
     sum = adler32_combine(sum, rowSum, z_off_t(row.size()));
   }
@@ -183,6 +185,124 @@ QByteArray BlackPng(QSize size) {
   ihdr.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter variant, not interlaced
   AppendChunk(png, "IHDR", ihdr);
   AppendChunk(png, "IDAT", idat);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizetype textBytes) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!QImageWriter(&buffer, "png").write(image) || png.size() < 33) return {};
+  const QByteArray text(textBytes, 'a');
+  QByteArray data;
+  if (qstrcmp(type, "tEXt") == 0) {
+    data = QByteArray("Comment", 8) + QByteArray(textBytes, 'a');
+  } else {
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) return {};
+    const QByteArray packed = Deflated(z, text, Z_FINISH);
+    deflateEnd(&z);
+    // keyword, then zTXt: method; iTXt: compressed, method, no language, no translated keyword
+    data = qstrcmp(type, "zTXt") == 0 ? QByteArray("Comment\0\0", 9) + packed
+                                      : QByteArray("Comment\0\1\0\0\0", 12) + packed;
+  }
+  QByteArray chunk;
+  AppendChunk(chunk, type, data);
+  QByteArray out = png.left(33);  // the signature and the header chunk
+  out.reserve(png.size() + chunk.size() * chunks);
+  for (int i = 0; i < chunks; ++i) out += chunk;
+  return out + png.mid(33);
+}
+
+QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels) {
+  QByteArray gif("GIF89a");
+  const auto le16 = [&gif](int v) {
+    gif.append(char(v & 0xFF));
+    gif.append(char(v >> 8));
+  };
+  le16(screen.width());
+  le16(screen.height());
+  gif.append("\x80\0\0", 3);  // a global colour table of two entries
+  gif.append("\0\0\0\xFF\xFF\xFF", 6);
+  gif.append(',');
+  le16(0);
+  le16(0);
+  le16(frame.width());
+  le16(frame.height());
+  gif.append('\0');
+  gif.append(char(8));  // LZW minimum code size
+  // Each code names the entry made just before it, one pixel longer: once
+  // the table is full, its last entry (3,839 pixels) again and again.
+  QByteArray data;
+  uint32_t bits = 0;
+  int held = 0;
+  const auto put = [&](int code, int size) {
+    bits |= uint32_t(code) << held;
+    for (held += size; held >= 8; held -= 8, bits >>= 8) data.append(char(bits & 0xFF));
+  };
+  int codeSize = 9, next = 258, limit = 512;
+  put(256, codeSize);  // clear
+  put(0, codeSize);
+  qint64 decoded = 1;
+  for (int length = 2; decoded < pixels; length = qMin(length + 1, 4095 - 256)) {
+    put(next < 4096 ? next : 4095, codeSize);
+    decoded += length;
+    if (next < 4096 && ++next >= limit && limit < 4096) {
+      limit *= 2;
+      ++codeSize;
+    }
+  }
+  put(257, codeSize);  // end of information
+  if (held > 0) data.append(char(bits & 0xFF));
+  for (qsizetype at = 0; at < data.size(); at += 255) {
+    const qsizetype n = qMin<qsizetype>(255, data.size() - at);
+    gif.append(char(n));
+    gif.append(data.mid(at, n));
+  }
+  gif.append('\0');
+  gif.append(';');
+  return gif;
+}
+
+QByteArray BlackPng(QSize size, qint64 extraRows) {
+  return SameRowsPng(size, QByteArray(3 * qsizetype(size.width()), '\0'), extraRows);
+}
+
+QByteArray HalvesPng(QSize size) {
+  QByteArray rgb;
+  rgb.reserve(3 * qsizetype(size.width()));
+  for (int x = 0; x < size.width(); ++x) rgb.append(x < size.width() / 2 ? QByteArray("\xFF\0\0", 3) : QByteArray("\0\0\xFF", 3));
+  return SameRowsPng(size, rgb, 0);
+}
+
+QByteArray InterlacedPng(QSize size) {
+  static constexpr int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+  QByteArray raw;
+  for (int pass = 0; pass < 7; ++pass)
+    for (int y = y0[pass]; y < size.height(); y += dy[pass]) {
+      if (x0[pass] >= size.width()) break;
+      raw.append('\0');  // filter: none
+      for (int x = x0[pass]; x < size.width(); x += dx[pass]) {
+        raw.append(char(x));
+        raw.append(char(y));
+        raw.append(char(x + y));
+      }
+    }
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  QByteArray packed(qsizetype(packedSize), '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+                uLong(raw.size()), 6) != Z_OK)
+    return {};
+  packed.resize(qsizetype(packedSize));
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  QByteArray ihdr;
+  AppendBe32(ihdr, uint32_t(size.width()));
+  AppendBe32(ihdr, uint32_t(size.height()));
+  ihdr.append("\x08\x02\x00\x00\x01", 5);  // 8 bits, RGB, deflate, no filter variant, Adam7
+  AppendChunk(png, "IHDR", ihdr);
+  AppendChunk(png, "IDAT", packed);
   AppendChunk(png, "IEND", {});
   return png;
 }

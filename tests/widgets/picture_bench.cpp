@@ -81,6 +81,16 @@ QByteArray SpeckledPng(int every) {
   return Written(image, "png", 50, false);
 }
 
+// A 16 x 16 PNG with as many text chunks of `type` as the byte cap holds,
+// each of textBytes once inflated.
+QByteArray TextPng(const char* type, qsizetype textBytes) {
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::darkCyan);
+  const QByteArray one = test::PngWithText(small, type, 1, textBytes);
+  const qsizetype plain = test::PngWithText(small, type, 0, textBytes).size();
+  return test::PngWithText(small, type, int((kPictureCap - plain) / (one.size() - plain)), textBytes);
+}
+
 struct Case {
   const char* name;
   std::function<QByteArray()> make;
@@ -110,6 +120,18 @@ const std::vector<Case>& Cases() {
        [] { return test::ProgressiveJpegWithScans(kAtCap, kJpegScanCap); }},
       {"refused_progressive_444_jpeg_claiming_20000x20000",
        [] { return test::ProgressiveJpegClaiming({20000, 20000}, true, true); }},
+      // Text chunks up to the byte cap, dropped before decoding: megabytes of
+      // compressed text each, or as many empty ones as fit.
+      {"png_16x16_with_compressed_text_to_the_byte_cap", [] { return TextPng("zTXt", 7'500'000); }},
+      {"png_16x16_with_empty_text_chunks_to_the_byte_cap", [] { return TextPng("tEXt", 0); }},
+      // Image data that inflates to just within what is let past the rows.
+      {"png_300x200_with_data_running_on_1_mb",
+       [] { return test::BlackPng({300, 200}, (1 << 20) / (1 + 3 * 300) - 1); }},
+      // LZW data decoding to as many pixels as the cap lets the decoder walk,
+      // on a screen as large as Qt's allocation limit takes.
+      {"gif_1x1_walking_the_pixel_cap", [] { return test::GifWalking({1, 1}, {1, 1}, kPicturePixelCap - 4096); }},
+      {"gif_5600x5600_walking_the_pixel_cap",
+       [] { return test::GifWalking({5600, 5600}, {5600, 5600}, kPicturePixelCap - 4096); }},
   };
   return cases;
 }

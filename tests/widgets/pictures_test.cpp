@@ -1,4 +1,12 @@
+#include <sys/resource.h>
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QProcess>
+#include <algorithm>
 #include <functional>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +16,8 @@
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
+#include "gif_writer.h"
+#include "art.h"
 #include "support/fifo_release.h"
 #include "support/large_photo.h"
 #include "support/picture_bombs.h"
@@ -24,6 +34,64 @@ class PicturesTest : public test::WindowTest {
     const QString path = PathOf(name);
     EXPECT_TRUE(image.save(path, "PNG"));
     return path;
+  }
+
+  // Reads the bytes, saved as a downloaded picture is, with every reader: each
+  // one accepts them (draws them) or refuses them as a file that is no picture,
+  // the control keeping its picture; the peak resident memory may grow by
+  // less than maxGrowth (0: not checked).
+  void ExpectEveryReader(const QByteArray& bytes, bool refused, int64_t maxGrowth) {
+    ImageBox box;
+    box.resize(132, 70);
+    QPixmap kept(1, 1);
+    kept.fill(Qt::green);
+    WriteFileBytes(QStringLiteral("100.png"), bytes);
+    const QString path = PathOf(QStringLiteral("100.png"));
+    const std::string drawnInBox = "drawn 132 x 70";
+    // What a reader makes of the file: what it drew, "no", or the error it raised.
+    const auto intoBox = [&](auto load) {
+      return [&, load] {
+        if (!load()) return std::string("no");
+        const QSize s = box.picture().size();
+        return "drawn " + std::to_string(s.width()) + " x " + std::to_string(s.height());
+      };
+    };
+    struct Way {
+      const char* name;
+      std::function<std::string()> read;
+      std::string accepted, refused;
+    };
+    const std::string loadError = "999 Error loading picture " + path.toStdString();
+    const std::vector<Way> ways{
+        {"IsPicture", [&] { return std::string(IsPicture(bytes) ? "yes" : "no"); }, "yes", "no"},
+        {"LoadPicture", [&] { return std::string(LoadPicture(path).isNull() ? "null" : "read"); }, "read",
+         "481 Invalid picture"},
+        {"LoadPictureImage", [&] { return std::string(LoadPictureImage(path).isNull() ? "null" : "read"); }, "read",
+         "481 Invalid picture"},
+        {"LoadImageStretch", intoBox([&] { return LoadImageStretch(path, box), true; }), drawnInBox, loadError},
+        {"LoadImageFit", intoBox([&] { return LoadImageFit(path, box), true; }), drawnInBox, loadError},
+        {"LoadImageStretchIfPicture", intoBox([&] { return LoadImageStretchIfPicture(path, box); }), drawnInBox, "no"},
+        {"LoadImageFitIfPicture", intoBox([&] { return LoadImageFitIfPicture(path, box); }), drawnInBox, "no"},
+    };
+    for (const Way& w : ways) {
+      SCOPED_TRACE(w.name);
+      box.setPicture(kept);
+      std::string outcome;
+      const int64_t grown = test::PeakGrowth([&] {
+        try {
+          outcome = w.read();
+        } catch (const KioskError& e) {
+          outcome = std::to_string(e.number()) + " " + e.description().toStdString();
+        }
+      });
+      EXPECT_EQ(outcome, refused ? w.refused : w.accepted);
+      if (refused) {
+        EXPECT_EQ(box.picture().cacheKey(), kept.cacheKey()) << "the control keeps its picture";
+      }
+      if (maxGrowth == 0) continue;
+      if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
+      EXPECT_LT(grown, maxGrowth) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
+    }
   }
 };
 
@@ -210,58 +278,179 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
       {"progressive colour JPEG of 16 x 16, as written", test::ProgressiveJpegClaiming({16, 16}, true), false},
       {"black PNG of 300 x 200", test::BlackPng({300, 200}), false},
   };
-  ImageBox box;
-  box.resize(132, 70);
-  QPixmap kept(1, 1);
-  kept.fill(Qt::green);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ASSERT_FALSE(r.bytes.isEmpty());
     ASSERT_LT(r.bytes.size(), kPictureCap);
-    WriteFileBytes(QStringLiteral("100.png"), r.bytes);
-    const QString path = PathOf(QStringLiteral("100.png"));
-    const std::string drawnInBox = "drawn 132 x 70";
-    // What a reader makes of the file: what it drew, "no", or the error it raised.
-    const auto intoBox = [&](auto load) {
-      return [&, load] {
-        if (!load()) return std::string("no");
-        const QSize s = box.picture().size();
-        return "drawn " + std::to_string(s.width()) + " x " + std::to_string(s.height());
-      };
-    };
-    struct Way {
-      const char* name;
-      std::function<std::string()> read;
-      std::string accepted, refused;
-    };
-    const std::string loadError = "999 Error loading picture " + path.toStdString();
-    const std::vector<Way> ways{
-        {"IsPicture", [&] { return std::string(IsPicture(r.bytes) ? "yes" : "no"); }, "yes", "no"},
-        {"LoadPicture", [&] { return std::string(LoadPicture(path).isNull() ? "null" : "read"); }, "read",
-         "481 Invalid picture"},
-        {"LoadPictureImage", [&] { return std::string(LoadPictureImage(path).isNull() ? "null" : "read"); }, "read",
-         "481 Invalid picture"},
-        {"LoadImageStretch", intoBox([&] { return LoadImageStretch(path, box), true; }), drawnInBox, loadError},
-        {"LoadImageFit", intoBox([&] { return LoadImageFit(path, box), true; }), drawnInBox, loadError},
-        {"LoadImageStretchIfPicture", intoBox([&] { return LoadImageStretchIfPicture(path, box); }), drawnInBox, "no"},
-        {"LoadImageFitIfPicture", intoBox([&] { return LoadImageFitIfPicture(path, box); }), drawnInBox, "no"},
-    };
-    for (const Way& w : ways) {
-      SCOPED_TRACE(w.name);
-      box.setPicture(kept);
-      std::string outcome;
-      const int64_t grown = test::PeakGrowth([&] {
-        try {
-          outcome = w.read();
-        } catch (const KioskError& e) {
-          outcome = std::to_string(e.number()) + " " + e.description().toStdString();
-        }
-      });
-      EXPECT_EQ(outcome, r.refused ? w.refused : w.accepted);
-      if (!r.refused) continue;
-      EXPECT_EQ(box.picture().cacheKey(), kept.cacheKey()) << "the control keeps its picture";
-      if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
-      EXPECT_LT(grown, 16 << 20) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
+    ExpectEveryReader(r.bytes, r.refused, r.refused ? 16 << 20 : 0);
+  }
+}
+
+// A picture the header's size does not bound: a PNG's compressed text
+// (which the decoder would inflate and keep beside the picture: 45 MB of text
+// in 60 KB here, hundreds of MB in a larger file) is not handed to the
+// decoder, and the picture is drawn; a PNG whose image data inflates far past
+// its rows, or a GIF whose frame or data make the decoder walk more pixels
+// than the cap (some 2,500 per byte of LZW data, whatever the frame's size),
+// is refused. Each would take seconds or hundreds of MB.
+TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeader) {
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::darkCyan);
+  QString error;
+  const skin::Registry skins = skin::AllPictures();
+  const auto largest = std::max_element(skins.begin(), skins.end(), [](const skin::Picture& a, const skin::Picture& b) {
+    return int64_t(a.size.width()) * a.size.height() < int64_t(b.size.width()) * b.size.height();
+  });
+  ASSERT_NE(largest, skins.end());
+  ASSERT_TRUE(skin::WriteGif(skin::Render(*largest), PathOf(QStringLiteral("skin.gif")), &error)) << error.toStdString();
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    bool refused;
+  };
+  const std::vector<Row> rows{
+      {"PNG of 16 x 16 with 6 zTXt chunks of 7.5 MB of text", test::PngWithText(small, "zTXt", 6, 7'500'000), false},
+      {"PNG of 16 x 16 with 6 compressed iTXt chunks of 7.5 MB", test::PngWithText(small, "iTXt", 6, 7'500'000), false},
+      {"black PNG of 1000 x 16 whose data runs 20,000 rows on", test::BlackPng({1000, 16}, 20'000), true},
+      {"GIF of 1 x 1 whose data walks 100,000,000 pixels", test::GifWalking({1, 1}, {1, 1}, 100'000'000), true},
+      {"GIF of 1 x 1 with a frame of 20000 x 20000", test::GifWalking({1, 1}, {20000, 20000}, 1000), true},
+      {"GIF of 300 x 200 whose data walks its frame", test::GifWalking({300, 200}, {300, 200}, 60'000), false},
+      {"GIF of our own skin, written with giflib", FileBytes(QStringLiteral("skin.gif")), false},
+      // A read decodes the first frame only: what follows it costs nothing.
+      {"GIF of 300 x 200 whose second frame walks 100,000,000 pixels",
+       test::GifWalking({300, 200}, {300, 200}, 60'000).chopped(1) +
+           test::GifWalking({300, 200}, {1, 1}, 100'000'000).mid(19),
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_FALSE(r.bytes.isEmpty());
+    ASSERT_LT(r.bytes.size(), kPictureCap);
+    ExpectEveryReader(r.bytes, r.refused, 16 << 20);
+  }
+}
+
+// Only the four formats the kiosk names are read, whatever the file is
+// called: the others Qt's handlers read (ICO, XPM, XBM, PNM) are refused as
+// a file that is no picture, for their decoders have no bound of their own.
+TEST_F(PicturesTest, OnlyGifPngJpegAndBmpAreRead) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkMagenta);
+  for (const char* format : {"gif", "png", "jpeg", "bmp", "ico", "xpm", "xbm", "ppm", "pgm", "pbm"}) {
+    SCOPED_TRACE(format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (qstrcmp(format, "gif") == 0) {
+      QString error;
+      ASSERT_TRUE(skin::WriteGif(image, PathOf(QStringLiteral("40.gif")), &error)) << error.toStdString();
+      bytes = FileBytes(QStringLiteral("40.gif"));
+    } else {
+      ASSERT_TRUE(QImageWriter(&buffer, format).write(image));
+    }
+    ASSERT_FALSE(QImage::fromData(bytes).isNull()) << "Qt reads it";
+    const bool named = qstrcmp(format, "gif") == 0 || qstrcmp(format, "png") == 0 || qstrcmp(format, "jpeg") == 0 ||
+                       qstrcmp(format, "bmp") == 0;
+    ExpectEveryReader(bytes, !named, 0);
+  }
+}
+
+// Dropping the text leaves the pixels as they were: a small picture of many
+// colours with text of every kind, and an 8000 x 6000 PNG drawn at a tile's
+// size.
+TEST_F(PicturesTest, APngsTextIsDroppedAndItsPixelsStay) {
+  QImage colours(64, 48, QImage::Format_ARGB32);
+  for (int y = 0; y < colours.height(); ++y)
+    for (int x = 0; x < colours.width(); ++x) colours.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) & 255, 255 - x));
+  colours.setText(QStringLiteral("Title"), QStringLiteral("메뉴"));
+  for (const char* type : {"tEXt", "zTXt", "iTXt"}) {
+    SCOPED_TRACE(type);
+    const QByteArray png = test::PngWithText(colours, type, 2, 1000);
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_TRUE(IsPicture(png));
+    WriteFileBytes(QStringLiteral("100.png"), png);
+    const QImage read = LoadPictureImage(PathOf(QStringLiteral("100.png")));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), colours);
+  }
+
+  // The rows of an interlaced picture and of a picture of one bit a pixel
+  // are counted as the decoder has them: neither is taken for data running on.
+  const QByteArray interlaced = test::InterlacedPng({1001, 1003});
+  ASSERT_FALSE(interlaced.isEmpty());
+  ExpectEveryReader(interlaced, false, 0);
+  const QImage woven = LoadPictureImage(PathOf(QStringLiteral("100.png")));
+  for (const QPoint p : {QPoint(0, 0), QPoint(3, 5), QPoint(1000, 1002), QPoint(517, 260)})
+    EXPECT_EQ(woven.pixel(p), qRgb(p.x() & 255, p.y() & 255, (p.x() + p.y()) & 255)) << p.x() << "," << p.y();
+  QImage mono(4001, 3001, QImage::Format_Mono);
+  mono.fill(1);
+  QByteArray monoPng;
+  QBuffer monoBuffer(&monoPng);
+  monoBuffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&monoBuffer, "png").write(mono));
+  ExpectEveryReader(monoPng, false, 0);
+
+  const QByteArray large = test::HalvesPng({8000, 6000});
+  ASSERT_FALSE(large.isEmpty());
+  ASSERT_LT(large.size(), kPictureCap);
+  EXPECT_TRUE(IsPicture(large));
+  WriteFileBytes(QStringLiteral("100.png"), large);
+  ImageBox box;
+  box.resize(245, 163);
+  ASSERT_TRUE(LoadImageFitIfPicture(PathOf(QStringLiteral("100.png")), box));
+  const QImage shown = box.picture().toImage();
+  EXPECT_EQ(shown.pixelColor(5, 80), QColor(Qt::white));
+  EXPECT_EQ(shown.pixelColor(40, 80), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(200, 80), QColor(Qt::blue));
+}
+
+// Under an address-space limit, a picture whose decoding cannot get the
+// memory it asks for is refused or drawn, never the end of the program. The
+// test program runs this test again in a child process, which sets the
+// limit on itself.
+TEST_F(PicturesTest, NoPictureEndsTheProgramWhenMemoryRunsOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own allocator ends the program when an address-space limit is reached";
+#endif
+  const char* underLimit = "KIOSK_PICTURES_UNDER_LIMIT";
+  if (!qEnvironmentVariableIsSet(underLimit)) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(underLimit), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PicturesTest.NoPictureEndsTheProgramWhenMemoryRunsOut")});
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal";
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().right(2000).toStdString();
+    return;
+  }
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::darkCyan);
+  // Not the large photos: under the limit, Qt's scaler cannot start its
+  // threads and waits for them for ever.
+  const std::vector<QByteArray> pictures{test::PngWithText(small, "zTXt", 20, 7'500'000),
+                                         test::ProgressiveJpegClaiming({8000, 6000}, true, true)};
+  for (size_t i = 0; i < pictures.size(); ++i) WriteFileBytes(QStringLiteral("%1.png").arg(i), pictures[i]);
+  QFile status(QStringLiteral("/proc/self/status"));
+  ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+  int64_t size = 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+  ASSERT_GT(size, 0);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+  limit.rlim_cur = rlim_t(size + (48 << 20));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  ImageBox box;
+  box.resize(132, 70);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const QString path = PathOf(QStringLiteral("%1.png").arg(i));
+    IsPicture(pictures[i]);
+    LoadImageFitIfPicture(path, box);
+    try {
+      LoadPicture(path);
+    } catch (const KioskError&) {
     }
   }
 }

@@ -30,8 +30,10 @@ inline constexpr int64_t kPicturePixelCap = 48'000'000;
 // about ten.
 inline constexpr int kJpegScanCap = 100;
 
-// A picture file as it is (GIF, PNG, JPEG, BMP). A file that is no readable
-// picture raises 481 "Invalid picture". Callers test that the file exists.
+// A picture file as it is (GIF, PNG, JPEG or BMP, told by its first bytes
+// whatever its name; a PNG's text is not read). A file that is no readable
+// picture, of another format, or over a cap (see ReadAtSize in pictures.cpp)
+// raises 481 "Invalid picture". Callers test that the file exists.
 QPixmap LoadPicture(const QString& path);
 // The same, as decoded (a GIF stays 8-bit indexed).
 QImage LoadPictureImage(const QString& path);
@@ -58,7 +60,7 @@ void LoadImageFit(const QString& path, ImageBox& control);
 bool LoadImageStretchIfPicture(const QString& path, ImageBox& control);
 bool LoadImageFitIfPicture(const QString& path, ImageBox& control);
 
-// The bytes decode as a picture (GIF, PNG, JPEG, BMP) with the reader that
+// The bytes decode as a picture (GIF, PNG, JPEG or BMP) with the reader that
 // draws the pictures, at most at the size of the larger screen layout (as
 // they can be drawn); an empty text or a web page does not.
 bool IsPicture(const QByteArray& bytes);

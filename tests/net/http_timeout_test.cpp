@@ -52,7 +52,9 @@ TEST_P(SilentPeer, IsGivenUpTenSecondsAfterItWentSilent) {
     EXPECT_EQ(LastHttpOutcome().attempts, 2);
   }
   const qint64 wall = took.elapsed();
-  const auto connections = peer.Connections(1, 5000);
+  // Every connection of the call has ended: the answering one can end before
+  // the silent one's close is seen.
+  const auto connections = peer.Connections(c.picture ? 1 : 2, 5000);
   ASSERT_GE(connections.size(), 1u);
   ASSERT_TRUE(connections[0].clientClosed);
   const qint64 silence = connections[0].silenceMs;

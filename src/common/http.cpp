@@ -1,8 +1,6 @@
 #include "common/http.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QUrl>
@@ -149,18 +147,12 @@ QByteArray ReadCaFile(const ServerSettings& server, const QString& address, QStr
   // Plain http checks no certificate (and no redirect is followed).
   if (server.caFile.isEmpty() || QUrl(address).scheme().compare(u"https", Qt::CaseInsensitive) != 0) return {};
   mode_t type = 0;
-  const int fd = OpenRegularFile(QFile::encodeName(server.caFile), O_RDONLY, 0, &type);
+  QFile f;
   QByteArray bytes;
-  int err = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    QFile f;
-    if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-      bytes = f.read(kCaFileCap + 1);
-      if (f.error() != QFileDevice::NoError) err = EIO;
-    } else {
-      ::close(fd);
-      err = EIO;
-    }
+  int err = OpenRegularFileToRead(server.caFile, f, &type);
+  if (!err) {
+    bytes = f.read(kCaFileCap + 1);
+    if (f.error() != QFileDevice::NoError) err = EIO;
   }
   QString reason;
   if (type != 0) reason = QStringLiteral("일반 파일이 아님");

@@ -90,18 +90,13 @@ int FindKey(const std::vector<Line>& lines, std::pair<int, int> range, const QSt
 // writer).
 QByteArray ReadAll(const QString& file, bool* exists) {
   *exists = false;
-  const int fd = OpenRegularFile(QFile::encodeName(file), O_RDONLY);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
+  QFile f;
+  if (const int err = OpenRegularFileToRead(file, f)) {
+    if (err == ENOENT) return {};
     *exists = true;
-    RaiseFileError(errno, file);
+    RaiseFileError(err, file);
   }
   *exists = true;
-  QFile f;
-  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    RaiseFileError(EIO, file);
-  }
   return f.readAll();
 }
 

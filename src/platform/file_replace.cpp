@@ -65,6 +65,14 @@ int OpenRegularFile(const QByteArray& path, int flags, mode_t mode, mode_t* othe
   return -1;
 }
 
+int OpenRegularFileToRead(const QString& path, QFile& file, mode_t* otherType) {
+  const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY, 0, otherType);
+  if (fd < 0) return errno;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return 0;
+  ::close(fd);
+  return EIO;
+}
+
 int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned mode) {
   // A link is followed: the file it names is replaced, the link stays.
   const QFileInfo info(path);

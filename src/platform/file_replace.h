@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace kiosk {
 
 // Replaces the whole file at path with bytes. They go to a temporary file
@@ -21,6 +23,9 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned m
 // kept: anything else is closed again, -1 is returned with errno EISDIR or
 // EINVAL, and *otherType (when given) gets its file type (S_IFIFO...).
 int OpenRegularFile(const QByteArray& path, int flags, mode_t mode = 0, mode_t* otherType = nullptr);
+// The same to read, into file, which then owns the descriptor: 0, or the
+// errno (ENOENT, EACCES, EISDIR or EINVAL for what is no regular file...).
+int OpenRegularFileToRead(const QString& path, QFile& file, mode_t* otherType = nullptr);
 
 // A new name for a temporary file beside target:
 // "<target>.<our pid>-<random>.kiosk-tmp". Files made from it by appending

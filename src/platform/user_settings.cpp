@@ -1,6 +1,5 @@
 #include "platform/user_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +18,8 @@ namespace {
 // The whole file into *bytes, opened without waiting; 0, or the errno
 // (EINVAL or EISDIR for what is no regular file).
 int ReadRegularFile(const QString& path, QByteArray* bytes) {
-  const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY);
-  if (fd < 0) return errno;
   QFile f;
-  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return EIO;
-  }
+  if (const int err = OpenRegularFileToRead(path, f)) return err;
   *bytes = f.readAll();
   return f.error() == QFileDevice::NoError ? 0 : EIO;
 }

@@ -1,8 +1,5 @@
 #include "common/widgets/pictures.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
@@ -365,7 +362,7 @@ QImage ReadAtSize(QIODevice& file, const DrawnFor& drawnFor, QSize* source) try 
   if (format == "png" && PngDataRunsOn(file)) return QImage();
   const QSize target = drawn.expandedTo(QSize(1, 1));
   const bool scaled = drawn.isValid() && (target.width() < source->width() || target.height() < source->height());
-  if (reader.format() == "jpeg" && JpegTooCostly(*reader.device(), scaled ? target : QSize())) return QImage();
+  if (format == "jpeg" && JpegTooCostly(file, scaled ? target : QSize())) return QImage();
   if (scaled) reader.setScaledSize(target);
   return reader.read();
 } catch (const std::bad_alloc&) {
@@ -375,13 +372,7 @@ QImage ReadAtSize(QIODevice& file, const DrawnFor& drawnFor, QSize* source) try 
 // A picture file opened without waiting (a FIFO as a skin or menu picture
 // would wait for a writer for ever) and only when it is a regular file;
 // anything else reads as no picture.
-bool OpenPicture(const QString& path, QFile& file) {
-  const int fd = OpenRegularFile(QFile::encodeName(path), O_RDONLY);
-  if (fd < 0) return false;
-  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-  ::close(fd);
-  return false;
-}
+bool OpenPicture(const QString& path, QFile& file) { return OpenRegularFileToRead(path, file) == 0; }
 
 QImage ReadImage(const QString& path) {
   QFile file;

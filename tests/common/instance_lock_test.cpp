@@ -32,6 +32,19 @@ class InstanceLockTest : public test::KioskTest {
     ASSERT_GE(other_, 0);
     ASSERT_EQ(::flock(other_, LOCK_EX | LOCK_NB), 0);
   }
+  // The lock as a kiosk gets it in a program folder it may enter and write
+  // but not read, bound by file modes as any user is.
+  InstanceLockResult AcquireInUnreadableFolder() {
+    const QByteArray folder = QFile::encodeName(Folder());
+    EXPECT_EQ(::chmod(folder.constData(), 0300), 0);
+    InstanceLockResult r;
+    {
+      test::FileModesBind bind;
+      r = AcquireInstanceLock();
+    }
+    EXPECT_EQ(::chmod(folder.constData(), 0700), 0);
+    return r;
+  }
   int other_ = -1;
 };
 
@@ -253,13 +266,7 @@ TEST_F(InstanceLockTest, AHeldFolderThatCannotBeReadStillRefusesTheStart) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
   test::OtherUsersFlock holder(Folder(), 65534);
   ASSERT_TRUE(holder.ok());
-  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0300), 0);
-  InstanceLockResult r;
-  {
-    test::FileModesBind bind;
-    r = AcquireInstanceLock();
-  }
-  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
+  const InstanceLockResult r = AcquireInUnreadableFolder();
   EXPECT_FALSE(r.ours);
   EXPECT_EQ(r.object, InstanceLockObject::Folder);
   EXPECT_EQ(r.holderPid, holder.pid());
@@ -270,13 +277,7 @@ TEST_F(InstanceLockTest, AHeldFolderThatCannotBeReadStillRefusesTheStart) {
 // that can be opened: nothing to lock, and the start goes on.
 TEST_F(InstanceLockTest, WithNothingToOpenTheStartGoesOnUnlocked) {
   ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("nowhere")), InstanceLockFile()));
-  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0300), 0);
-  InstanceLockResult r;
-  {
-    test::FileModesBind bind;
-    r = AcquireInstanceLock();
-  }
-  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
+  const InstanceLockResult r = AcquireInUnreadableFolder();
   EXPECT_TRUE(r.ours);
   EXPECT_EQ(r.object, InstanceLockObject::None);
   EXPECT_EQ(r.error, EACCES);

@@ -185,6 +185,33 @@ class VirtualDisplay {
   QString display_;
 };
 
+// The login window and the message boxes of one kiosk process on a display.
+class KioskWindows {
+ public:
+  using Window = std::optional<test::XClient::TopWindow>;
+  explicit KioskWindows(test::XClient& x) : x_(x) {}
+  Window Login(const QProcess& p) const { return First(p, IsLogin); }
+  Window Box(const QProcess& p) const {
+    return First(p, [](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !IsLogin(w); });
+  }
+  // Up to ms for the process to show its login window or a box, or to end.
+  void WaitForEither(const QProcess& p, int ms = 20000) const {
+    QElapsedTimer t;
+    t.start();
+    while (!Login(p) && !Box(p) && p.state() == QProcess::Running && t.elapsed() < ms) QThread::msleep(50);
+  }
+
+ private:
+  static bool IsLogin(const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; }
+  template <class Wanted>
+  Window First(const QProcess& p, Wanted wanted) const {
+    for (const auto& w : x_.Windows())
+      if (w.pid == p.processId() && wanted(w)) return w;
+    return std::nullopt;
+  }
+  test::XClient& x_;
+};
+
 TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   Start();
   ASSERT_TRUE(WaitForLine(QStringLiteral("  [frmLogin→Form_Activate] Enter")))
@@ -341,25 +368,7 @@ TEST_F(KioskProcessTest, OneKioskPerReadOnlyProgramFolderWhateverTheEnvironment)
        [&](const QString& here) { return tmp(here + QStringLiteral("/tmp1")); }},
   };
 
-  auto windowsOf = [&](const QProcess& p) {
-    std::vector<test::XClient::TopWindow> found;
-    for (const auto& w : x.Windows())
-      if (w.pid == p.processId()) found.push_back(w);
-    return found;
-  };
-  auto isLogin = [](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
-  auto isBox = [](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !(w.width == 450 && w.height == 515); };
-  auto shows = [&](const QProcess& p, auto&& wanted) -> std::optional<test::XClient::TopWindow> {
-    for (const auto& w : windowsOf(p))
-      if (wanted(w)) return w;
-    return std::nullopt;
-  };
-  auto waitFor = [&](auto&& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QThread::msleep(50);
-    return done();
-  };
+  const KioskWindows windows(x);
 
   int n = 0;
   for (const Row& row : rows) {
@@ -368,17 +377,15 @@ TEST_F(KioskProcessTest, OneKioskPerReadOnlyProgramFolderWhateverTheEnvironment)
     row.plant(here);
 
     Start(kiosk_, program, display.Name(), row.first(here));
-    waitFor([&] { return shows(kiosk_, isLogin) || shows(kiosk_, isBox) || kiosk_.state() != QProcess::Running; },
-            20000);
-    EXPECT_TRUE(shows(kiosk_, isLogin)) << "the first start does not run";
-    EXPECT_FALSE(shows(kiosk_, isBox)) << "the first start is refused";
+    windows.WaitForEither(kiosk_);
+    EXPECT_TRUE(windows.Login(kiosk_)) << "the first start does not run";
+    EXPECT_FALSE(windows.Box(kiosk_)) << "the first start is refused";
 
     Start(second_, program, display.Name(), row.second(here));
-    waitFor([&] { return shows(second_, isBox) || shows(second_, isLogin) || second_.state() != QProcess::Running; },
-            20000);
-    const auto box = shows(second_, isBox);
+    windows.WaitForEither(second_);
+    const auto box = windows.Box(second_);
     EXPECT_TRUE(box) << "the second start shows no refusal";
-    EXPECT_FALSE(shows(second_, isLogin)) << "two kiosks run";
+    EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
     if (box) {
       x.PressReturn(box->id);  // OK
       EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
@@ -414,28 +421,7 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
     uid_t owner;
   };
   const Row rows[] = {{"our own FIFO, mode 0400", 0400, ::getuid()}, {"another user's FIFO, mode 0644", 0644, 65534}};
-  auto windowsOf = [&](const QProcess& p) {
-    std::vector<test::XClient::TopWindow> found;
-    for (const auto& w : x.Windows())
-      if (w.pid == p.processId()) found.push_back(w);
-    return found;
-  };
-  auto first = [&](const QProcess& p, auto&& wanted) -> std::optional<test::XClient::TopWindow> {
-    for (const auto& w : windowsOf(p))
-      if (wanted(w)) return w;
-    return std::nullopt;
-  };
-  auto isLogin = [](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
-  auto login = [&](const QProcess& p) { return first(p, isLogin); };
-  auto box = [&](const QProcess& p) {
-    return first(p, [&](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !isLogin(w); });
-  };
-  auto waitFor = [&](auto&& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QThread::msleep(50);
-    return done();
-  };
+  const KioskWindows windows(x);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.owner != ::getuid() && ::getuid() != 0) continue;  // only root can give a file away
@@ -447,17 +433,17 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
     QFile::remove(PathOf(DailyLogName(QDate::currentDate(), QString())));
 
     Start(kiosk_, Folder(), display.Name());
-    waitFor([&] { return login(kiosk_) || box(kiosk_) || kiosk_.state() != QProcess::Running; }, 20000);
-    EXPECT_TRUE(login(kiosk_)) << "the first start does not run";
-    EXPECT_FALSE(box(kiosk_)) << "the first start is refused";
+    windows.WaitForEither(kiosk_);
+    EXPECT_TRUE(windows.Login(kiosk_)) << "the first start does not run";
+    EXPECT_FALSE(windows.Box(kiosk_)) << "the first start is refused";
     EXPECT_TRUE(ProgramLog().contains(QStringLiteral("StartUp→Main kiosk.lock 이 일반 파일이 아니어서(FIFO) 쓰지 않음")))
         << ProgramLog().join(u'\n').toStdString();
 
     Start(second_, Folder(), display.Name());
-    waitFor([&] { return box(second_) || login(second_) || second_.state() != QProcess::Running; }, 20000);
-    const auto refusal = box(second_);
+    windows.WaitForEither(second_);
+    const auto refusal = windows.Box(second_);
     EXPECT_TRUE(refusal) << "the second start shows no refusal";
-    EXPECT_FALSE(login(second_)) << "two kiosks run";
+    EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
     if (refusal) {
       x.PressReturn(refusal->id);  // OK
       EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
@@ -516,28 +502,7 @@ TEST_F(KioskProcessTest, TwoUsersKiosksOnOneProgramFolderNeverBothRun) {
        },
        -1, {}, us, true},
   };
-  auto windowsOf = [&](const QProcess& p) {
-    std::vector<test::XClient::TopWindow> found;
-    for (const auto& w : x.Windows())
-      if (w.pid == p.processId()) found.push_back(w);
-    return found;
-  };
-  auto first = [&](const QProcess& p, auto&& wanted) -> std::optional<test::XClient::TopWindow> {
-    for (const auto& w : windowsOf(p))
-      if (wanted(w)) return w;
-    return std::nullopt;
-  };
-  auto isLogin = [](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
-  auto login = [&](const QProcess& p) { return first(p, isLogin); };
-  auto box = [&](const QProcess& p) {
-    return first(p, [&](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !isLogin(w); });
-  };
-  auto waitFor = [&](auto&& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QThread::msleep(50);
-    return done();
-  };
+  const KioskWindows windows(x);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ::unlink(lock.constData());
@@ -545,21 +510,21 @@ TEST_F(KioskProcessTest, TwoUsersKiosksOnOneProgramFolderNeverBothRun) {
     if (row.first >= 0) {
       runAs_ = row.first == us ? -1 : row.first;
       Start(kiosk_, Folder(), display.Name(), envOf(row.first));
-      waitFor([&] { return login(kiosk_) || box(kiosk_) || kiosk_.state() != QProcess::Running; }, 20000);
-      EXPECT_TRUE(login(kiosk_)) << "the first start does not run: " << kiosk_.readAllStandardError().toStdString();
-      EXPECT_FALSE(box(kiosk_)) << "the first start is refused";
+      windows.WaitForEither(kiosk_);
+      EXPECT_TRUE(windows.Login(kiosk_)) << "the first start does not run: " << kiosk_.readAllStandardError().toStdString();
+      EXPECT_FALSE(windows.Box(kiosk_)) << "the first start is refused";
       if (row.meanwhile) row.meanwhile();
     }
     runAs_ = row.second == us ? -1 : row.second;
     Start(second_, Folder(), display.Name(), envOf(row.second));
-    waitFor([&] { return box(second_) || login(second_) || second_.state() != QProcess::Running; }, 20000);
+    windows.WaitForEither(second_);
     if (row.secondRuns) {
-      EXPECT_TRUE(login(second_)) << "the start does not run: " << second_.readAllStandardError().toStdString();
-      EXPECT_FALSE(box(second_)) << "the start is refused";
+      EXPECT_TRUE(windows.Login(second_)) << "the start does not run: " << second_.readAllStandardError().toStdString();
+      EXPECT_FALSE(windows.Box(second_)) << "the start is refused";
     } else {
-      const auto refusal = box(second_);
+      const auto refusal = windows.Box(second_);
       EXPECT_TRUE(refusal) << "the second start shows no refusal";
-      EXPECT_FALSE(login(second_)) << "two kiosks run";
+      EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
       if (refusal) {
         x.PressReturn(refusal->id);  // OK
         EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";

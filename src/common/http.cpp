@@ -88,7 +88,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto& r = *static_cast<Received*>(user);
   r.lastActivity = NowMs();
   const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-  if (line.startsWith("HTTP/")) {
+  // libcurl takes a line that starts "HTTP/" in any case for a status line.
+  if (qstrnicmp(line.constData(), "HTTP/", 5) == 0) {
     // "HTTP/1.1 500 Internal Server Error": the words after the code.
     const qsizetype first = line.indexOf(' ');
     const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);

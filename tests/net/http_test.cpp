@@ -246,10 +246,11 @@ TEST_F(GetWinHttpTest, HttpGetFetchesBytesWithinItsLimits) {
   EXPECT_EQ(HttpGet(QStringLiteral("file:///etc/passwd")).kind, HttpFailure::Transport);
 }
 
-// A whole reply of a raw peer: status line, headers (a Content-Type line
-// for each of contentTypes), the body.
-QByteArray HttpReply(const QByteArray& body, const QByteArrayList& contentTypes, int status = 200) {
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") +
+// A whole reply of a raw peer: status line (of version), headers (a
+// Content-Type line for each of contentTypes), the body.
+QByteArray HttpReply(const QByteArray& body, const QByteArrayList& contentTypes, int status = 200,
+                     const QByteArray& version = "HTTP/1.1") {
+  QByteArray head = version + ' ' + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") +
                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
   for (const QByteArray& type : contentTypes) head += "Content-Type: " + type + "\r\n";
   return head + "\r\n" + body;
@@ -272,6 +273,7 @@ TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
     const char* installed;  // install.ini Charset
     QString expected;
     int status = 200;
+    const char* version = "HTTP/1.1";
   };
   const std::vector<Row> rows = {
       {"EUC-KR named, UTF-8 installed", {"text/html; charset=EUC-KR"}, cp949, "UTF-8", text},
@@ -292,10 +294,13 @@ TEST_F(GetWinHttpTest, ReplyCharsetFollowsItsContentType) {
       {"a byte-order mark, CP949 installed", {"text/html"}, "\xEF\xBB\xBF" + utf8, "CP949", text},
       {"an empty body", {"text/html; charset=EUC-KR"}, "", "UTF-8", ""},
       {"ASCII only", {"text/html"}, "count[3]count", "CP949", "count[3]count"},
+      // libcurl takes a status line in any case for one (and reads its status as 200).
+      {"a status line in lower case", {"text/html; charset=UTF-8"}, both.toUtf8(), "CP949", both, 200, "http/1.1"},
+      {"a status line in mixed case", {"text/html; charset=utf-8"}, both.toUtf8(), "CP949", both, 200, "Http/1.0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentTypes, r.status))});
+    RawPeer peer({RawPeer::Reply(HttpReply(r.body, r.contentTypes, r.status, r.version))});
     ASSERT_TRUE(peer.Start());
     WriteInstallation(QString(), peer.Url(QStringLiteral("http")), QString(), QString(),
                       QString::fromLatin1(r.installed));

@@ -473,7 +473,7 @@ TEST_F(LoginTest, AFileOfThePerUserFolderThatCannotBeUsedHoldsNothingUp) {
 // request, with its own log line, and no http attempt follows (a TLS
 // verdict, not an outage).
 TEST_F(LoginTest, ACaFileThatCannotBeUsedRefusesTheLoginAtOnce) {
-  enum class Ca { Fifo, Folder, Unreadable, Missing, Empty };
+  enum class Ca { Fifo, Folder, Unreadable, Missing, Empty, OverCap };
   struct Row {
     const char* what;
     Ca ca;
@@ -483,6 +483,8 @@ TEST_F(LoginTest, ACaFileThatCannotBeUsedRefusesTheLoginAtOnce) {
       {"a FIFO", Ca::Fifo, "일반 파일이 아님"},     {"a folder", Ca::Folder, "일반 파일이 아님"},
       {"unreadable", Ca::Unreadable, "Permission denied"}, {"missing", Ca::Missing, "No such file or directory"},
       {"empty", Ca::Empty, "빈 파일"},
+      // The store's CA first: a bundle cut at the cap would still verify.
+      {"over 4 MB", Ca::OverCap, "4194304 바이트보다 큼"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -504,6 +506,13 @@ TEST_F(LoginTest, ACaFileThatCannotBeUsedRefusesTheLoginAtOnce) {
       ASSERT_EQ(::chmod(QFile::encodeName(ca).constData(), 0200), 0);
     }
     if (r.ca == Ca::Empty) WriteFileBytes(QFileInfo(ca).fileName(), QByteArray());
+    if (r.ca == Ca::OverCap) {
+      QFile store(Pki().caFile);
+      ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+      QByteArray bundle = store.readAll();
+      while (bundle.size() <= (4 << 20)) bundle += "# text between certificates is skipped\n";
+      WriteFileBytes(QFileInfo(ca).fileName(), bundle);
+    }
     Install(service_->HttpsBaseUrl(), service_->HttpBaseUrl(), ca, QStringLiteral("1"));
     {
       std::optional<test::FileModesBind> bind;

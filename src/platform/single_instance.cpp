@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -32,7 +31,14 @@ struct Opened {
 // 0600) is passed over quietly: the folder's lock decides.
 Opened OpenLockFile(mode_t* passedOver) {
   const QByteArray file = QFile::encodeName(InstanceLockFile());
-  int fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, passedOver);
+  // Whatever the umask, every user who may enter the folder can open the
+  // one we make to read, and so lock it; only we can write it.
+  int fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644, passedOver);
+  if (fd >= 0) {
+    ::fchmod(fd, 0644);
+    return {fd, InstanceLockObject::LockFile};
+  }
+  if (*passedOver == 0) fd = OpenRegularFile(file, O_RDWR | O_NOFOLLOW, 0, passedOver);
   if (fd >= 0) return {fd, InstanceLockObject::LockFile};
   if (*passedOver == 0) fd = OpenRegularFile(file, O_RDONLY | O_NOFOLLOW, 0, passedOver);
   if (fd >= 0) return {fd, InstanceLockObject::ReadOnlyLockFile};
@@ -52,26 +58,29 @@ bool TryLock(int fd, int* error) {
   return r == 0;
 }
 
-// The process that holds the flock on the file st describes, from the
-// kernel's lock list ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode>
-// 0 EOF"; waiters carry "->" before the kind); 0 when it is not listed.
-pid_t FlockHolder(const struct stat& st) {
-  FILE* locks = std::fopen("/proc/locks", "re");
-  if (!locks) return 0;
-  pid_t holder = 0;
-  char line[256];
-  while (holder == 0 && std::fgets(line, sizeof line, locks)) {
-    char kind[16] = {};
-    long pid = 0;
-    unsigned major_ = 0, minor_ = 0;
-    unsigned long long inode = 0;
-    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major_, &minor_, &inode) == 5 &&
-        std::strcmp(kind, "FLOCK") == 0 && major_ == major(st.st_dev) && minor_ == minor(st.st_dev) &&
-        inode == st.st_ino && pid > 0)
-      holder = pid_t(pid);
-  }
-  std::fclose(locks);
-  return holder;
+bool ReadProcFile(const char* path, QByteArray* text) {
+  QFile file(QString::fromLatin1(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  *text = file.readAll();
+  return true;
+}
+
+// The key of the file at path (relative to dirfd, with statx flags).
+bool LockListKeyOf(int dirfd, const char* path, int flags, LockListKey* key) {
+  struct statx sx {};
+  if (::statx(dirfd, path, flags, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+  key->inode = sx.stx_ino;
+  key->major = sx.stx_dev_major;
+  key->minor = sx.stx_dev_minor;
+  QByteArray mounts;
+  if ((sx.stx_mask & STATX_MNT_ID) && ReadProcFile("/proc/self/mountinfo", &mounts))
+    MountDeviceIn(mounts, sx.stx_mnt_id, &key->major, &key->minor);
+  return true;
+}
+
+pid_t FlockHolder(const LockListKey& key) {
+  QByteArray locks;
+  return ReadProcFile("/proc/locks", &locks) ? FlockHolderIn(locks, key) : 0;
 }
 
 // The real user of a process, from its status ("Uid:\t<real>\t<effective>...").
@@ -91,6 +100,35 @@ bool ProcessUser(pid_t pid, uid_t* uid) {
 
 }  // namespace
 
+// "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", the
+// numbers of the device in hex; waiters carry "->" before the kind.
+pid_t FlockHolderIn(const QByteArray& locks, const LockListKey& key) {
+  for (const QByteArray& line : locks.split('\n')) {
+    char kind[16] = {};
+    long pid = 0;
+    unsigned major_ = 0, minor_ = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line.constData(), "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major_, &minor_, &inode) == 5 &&
+        std::strcmp(kind, "FLOCK") == 0 && major_ == key.major && minor_ == key.minor && inode == key.inode && pid > 0)
+      return pid_t(pid);
+  }
+  return 0;
+}
+
+// "<mount id> <parent id> <major>:<minor> <root> <mount point> ...", in decimal.
+bool MountDeviceIn(const QByteArray& mountinfo, uint64_t mountId, unsigned* major, unsigned* minor) {
+  for (const QByteArray& line : mountinfo.split('\n')) {
+    unsigned long long id = 0;
+    unsigned major_ = 0, minor_ = 0;
+    if (std::sscanf(line.constData(), "%llu %*u %u:%u", &id, &major_, &minor_) == 3 && id == mountId) {
+      *major = major_;
+      *minor = minor_;
+      return true;
+    }
+  }
+  return false;
+}
+
 QString InstanceLockFile() { return ProgramFile(QStringLiteral("kiosk.lock")); }
 
 InstanceLockResult AcquireInstanceLock() {
@@ -100,10 +138,10 @@ InstanceLockResult AcquireInstanceLock() {
     return result;
   }
   // Refused: what was found locked, and the holder when it is another user's.
-  const auto refuse = [&](InstanceLockObject object, const struct stat* folder) {
+  const auto refuse = [&](InstanceLockObject object, const LockListKey* key) {
     result.ours = false;
     result.object = object;
-    const pid_t holder = folder ? FlockHolder(*folder) : 0;
+    const pid_t holder = key ? FlockHolder(*key) : 0;
     uid_t user = 0;
     if (holder > 0 && ProcessUser(holder, &user) && user != ::getuid()) {
       result.holderPid = holder;
@@ -119,28 +157,29 @@ InstanceLockResult AcquireInstanceLock() {
   int folderError = 0;
   int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) folderError = errno;
-  struct stat folderStat {};
+  LockListKey key;
   if (folderFd >= 0 && !TryLock(folderFd, &folderError)) {
     const bool held = folderError == EWOULDBLOCK;
-    if (held) ::fstat(folderFd, &folderStat);
+    const bool known = held && LockListKeyOf(folderFd, "", AT_EMPTY_PATH, &key);
     ::close(folderFd);
     folderFd = -1;
-    if (held) return refuse(InstanceLockObject::Folder, &folderStat);
+    if (held) return refuse(InstanceLockObject::Folder, known ? &key : nullptr);
   }
   // A folder we may not read: a holder of its lock still shows in the
   // kernel's lock list.
-  if (folderFd < 0 && ::stat(folder.constData(), &folderStat) == 0 && FlockHolder(folderStat) > 0)
-    return refuse(InstanceLockObject::Folder, &folderStat);
+  if (folderFd < 0 && LockListKeyOf(AT_FDCWD, folder.constData(), 0, &key) && FlockHolder(key) > 0)
+    return refuse(InstanceLockObject::Folder, &key);
 
   // kiosk.lock as well, where it can be had: a kiosk of an earlier version
   // holds that alone.
   const Opened file = OpenLockFile(&result.passedOver);
   int fileError = 0;
   if (file.fd >= 0 && !TryLock(file.fd, &fileError)) {
+    const bool known = fileError == EWOULDBLOCK && LockListKeyOf(file.fd, "", AT_EMPTY_PATH, &key);
     ::close(file.fd);
     if (fileError == EWOULDBLOCK) {
       if (folderFd >= 0) ::close(folderFd);
-      return refuse(file.object, nullptr);
+      return refuse(file.object, known ? &key : nullptr);
     }
   } else if (file.fd >= 0) {
     g_fileFd = file.fd;

@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <sys/types.h>
 
 namespace kiosk {
@@ -10,11 +12,13 @@ namespace kiosk {
 //    that every kiosk of the folder shares, whichever user runs it (this
 //    works on a read-only mount too). Where it cannot be opened, a holder of
 //    its lock in the kernel's lock list still refuses the start;
-//  - "kiosk.lock" in the program folder as well, made with mode 0600 (a
-//    kiosk of an earlier version holds only that); where the folder cannot
-//    be written, an existing kiosk.lock opened read-only (flock needs no
-//    write access). One that cannot be opened (another user's) or that is
-//    no regular file (a FIFO, a folder, a socket, a link) is passed over.
+//  - "kiosk.lock" in the program folder as well, made with mode 0644 so
+//    that a user who may write the folder but not read it locks the same
+//    file (a kiosk of an earlier version holds only that); where it cannot
+//    be opened to write (another user's, or a read-only folder), it is
+//    opened read-only (flock needs no write access). One that cannot be
+//    opened at all (another user's of mode 0600) or that is no regular file
+//    (a FIFO, a folder, a socket, a link) is passed over.
 // Links are never followed and opening never waits. The kernel drops the
 // locks when the process ends, however it ends, so a crash leaves no stale
 // lock behind. Every descriptor is close-on-exec: a program that we start
@@ -34,8 +38,8 @@ struct InstanceLockResult {
   // kiosk.lock was there but no regular file: its file type (S_IFIFO,
   // S_IFDIR, S_IFSOCK, S_IFLNK...), and it was passed over; 0 otherwise.
   mode_t passedOver = 0;
-  // Held on the program folder by a process of another user: that process
-  // (holderPid 0 when the holder is ours or unknown).
+  // Held by a process of another user: that process (holderPid 0 when the
+  // holder is ours or unknown).
   pid_t holderPid = 0;
   uid_t holderUid = 0;
 };
@@ -48,5 +52,20 @@ void ReleaseInstanceLock();
 
 // The lock file of the current program folder.
 QString InstanceLockFile();
+
+// How the kernel's lock list (/proc/locks) names a file: the device of its
+// filesystem and its inode. The device is the one the mount table gives:
+// on btrfs, stat's device numbers name the subvolume instead (and the list
+// cannot tell subvolumes apart, whose inode numbers repeat).
+struct LockListKey {
+  unsigned major = 0, minor = 0;
+  unsigned long long inode = 0;
+};
+// The process that holds an flock on key in locks (the text of /proc/locks);
+// 0 when none does.
+pid_t FlockHolderIn(const QByteArray& locks, const LockListKey& key);
+// The device of the mount mountId in mountinfo (the text of
+// /proc/self/mountinfo); false when it is not listed.
+bool MountDeviceIn(const QByteArray& mountinfo, uint64_t mountId, unsigned* major, unsigned* minor);
 
 }  // namespace kiosk

@@ -43,7 +43,8 @@ bool Main() {
   InstanceLockResult lock;
   s(2, [&] { lock = AcquireInstanceLock(); });
   if (!lock.ours) {
-    // Any user who may read the folder can lock it; that one is named.
+    // Any user who may read the folder, or enter it to open kiosk.lock, can
+    // hold the lock; that one is named.
     if (lock.holderPid > 0)
       WriteLog(QStringLiteral("StartUp→Main 프로그램 폴더를 다른 사용자가 잠금: uid %1, pid %2")
                    .arg(lock.holderUid)

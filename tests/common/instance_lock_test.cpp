@@ -32,11 +32,11 @@ class InstanceLockTest : public test::KioskTest {
     ASSERT_GE(other_, 0);
     ASSERT_EQ(::flock(other_, LOCK_EX | LOCK_NB), 0);
   }
-  // The lock as a kiosk gets it in a program folder it may enter and write
-  // but not read, bound by file modes as any user is.
-  InstanceLockResult AcquireInUnreadableFolder() {
-    const QByteArray folder = QFile::encodeName(Folder());
-    EXPECT_EQ(::chmod(folder.constData(), 0300), 0);
+  // The lock as a kiosk gets it in a program folder of mode, bound by file
+  // modes as any user is (0300: it may enter and write but not read).
+  InstanceLockResult AcquireBound(const QString& program, mode_t mode = 0300) {
+    const QByteArray folder = QFile::encodeName(program);
+    EXPECT_EQ(::chmod(folder.constData(), mode), 0);
     InstanceLockResult r;
     {
       test::FileModesBind bind;
@@ -44,6 +44,41 @@ class InstanceLockTest : public test::KioskTest {
     }
     EXPECT_EQ(::chmod(folder.constData(), 0700), 0);
     return r;
+  }
+  InstanceLockResult AcquireInUnreadableFolder() { return AcquireBound(Folder()); }
+  // Another user's process holds the folder's lock or kiosk.lock (its own,
+  // mode 0644): the start is refused, and the holder named.
+  void ExpectAnotherUsersHolderNamed(const QString& program) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
+    SetProgramFolder(program);
+    const QString lock = InstanceLockFile();
+    struct Row {
+      const char* what;
+      QString held;
+      mode_t mode;  // of the program folder
+      InstanceLockObject object;
+    };
+    const Row rows[] = {
+        {"the folder, which this user may not read", program, 0300, InstanceLockObject::Folder},
+        {"kiosk.lock, which this user may only read", lock, 0700, InstanceLockObject::ReadOnlyLockFile},
+        {"kiosk.lock in a folder this user may not read", lock, 0300, InstanceLockObject::ReadOnlyLockFile},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      QFile::remove(lock);
+      const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+      ::close(fd);
+      test::OtherUsersFlock holder(row.held, 65534);
+      ASSERT_TRUE(holder.ok());
+      const InstanceLockResult r = AcquireBound(program, row.mode);
+      EXPECT_FALSE(r.ours);
+      EXPECT_EQ(r.object, row.object);
+      EXPECT_EQ(r.holderPid, holder.pid());
+      EXPECT_EQ(r.holderUid, 65534u);
+      ReleaseInstanceLock();
+    }
   }
   int other_ = -1;
 };
@@ -59,18 +94,25 @@ TEST_F(InstanceLockTest, TheFirstHolderWinsUntilItLetsGo) {
   EXPECT_TRUE(AcquireInstanceLock().ours) << "holding it already";
 }
 
-// A writable folder gets its own kiosk.lock that only this user may open.
-TEST_F(InstanceLockTest, AWritableFolderGetsALockFileOfItsUsersOwn) {
-  ::umask(0);  // the mode is ours, not the umask's
-  const InstanceLockResult r = AcquireInstanceLock();
-  ::umask(022);
-  EXPECT_TRUE(r.ours);
-  EXPECT_EQ(r.object, InstanceLockObject::LockFile);
-  struct stat st {};
-  ASSERT_EQ(::lstat(QFile::encodeName(InstanceLockFile()).constData(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(st.st_uid, ::geteuid());
+// A writable folder gets a kiosk.lock of its user's own that every user may
+// open to read (and so lock: also one who may not read the folder) and none
+// other may write, whatever the umask.
+TEST_F(InstanceLockTest, AWritableFolderGetsALockFileEveryUserMayReadAndOnlyItsUserWrite) {
+  for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    QFile::remove(InstanceLockFile());
+    const mode_t kept = ::umask(mask);
+    const InstanceLockResult r = AcquireInstanceLock();
+    ::umask(kept);
+    EXPECT_TRUE(r.ours);
+    EXPECT_EQ(r.object, InstanceLockObject::LockFile);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(InstanceLockFile()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    ReleaseInstanceLock();
+  }
 }
 
 TEST_F(InstanceLockTest, TheLockIsNotHandedToStartedPrograms) {
@@ -261,16 +303,66 @@ TEST_F(ReadOnlyFolderLockTest, AHolderOfAnotherUserIsNamed) {
 
 // A folder this user may not read cannot be locked by it, but a holder of
 // the folder's lock (another user's kiosk) still shows in the kernel's lock
-// list: the start is refused, and the holder named.
-TEST_F(InstanceLockTest, AHeldFolderThatCannotBeReadStillRefusesTheStart) {
-  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
-  test::OtherUsersFlock holder(Folder(), 65534);
-  ASSERT_TRUE(holder.ok());
-  const InstanceLockResult r = AcquireInUnreadableFolder();
-  EXPECT_FALSE(r.ours);
-  EXPECT_EQ(r.object, InstanceLockObject::Folder);
-  EXPECT_EQ(r.holderPid, holder.pid());
-  EXPECT_EQ(r.holderUid, 65534u);
+// list; kiosk.lock, which any user who may enter the folder can lock, tells
+// its holder as well.
+TEST_F(InstanceLockTest, AnotherUsersHolderRefusesTheStartAndIsNamed) { ExpectAnotherUsersHolderNamed(Folder()); }
+
+// The same on btrfs, whose stat device numbers name the subvolume, not the
+// device the kernel's lock list shows.
+TEST_F(InstanceLockTest, OnBtrfsAnotherUsersHolderRefusesTheStartAndIsNamed) {
+  test::BtrfsMount disk;
+  const QString why = disk.Mount(PathOf(QStringLiteral("btrfs")), PathOf(QStringLiteral("btrfs.img")));
+  if (!why.isEmpty()) GTEST_SKIP() << "no btrfs to test on: " << why.toStdString();
+  const QString program = PathOf(QStringLiteral("btrfs/program"));
+  ASSERT_TRUE(QDir().mkpath(program));
+  ExpectAnotherUsersHolderNamed(program);
+}
+
+// The kernel's lock list names a file by its filesystem's device, as the
+// mount table gives it, in hex: on btrfs stat's device numbers (0:41 here)
+// name the subvolume and are not listed.
+TEST(LockList, AFlockHolderIsFoundByTheMountsDeviceAndTheInode) {
+  const QByteArray mountinfo =
+      "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+      "46 27 0:40 / /srv/kiosk rw,relatime shared:30 - btrfs /dev/loop0 rw,space_cache=v2,subvolid=5,subvol=/\n"
+      "47 46 0:40 /sub /srv/sub rw,relatime shared:31 - btrfs /dev/loop0 rw,subvolid=256,subvol=/sub\n";
+  unsigned major_ = 9, minor_ = 9;
+  EXPECT_FALSE(MountDeviceIn(mountinfo, 99, &major_, &minor_));
+  ASSERT_TRUE(MountDeviceIn(mountinfo, 46, &major_, &minor_));
+  EXPECT_EQ(major_, 0u);
+  EXPECT_EQ(minor_, 40u);
+  ASSERT_TRUE(MountDeviceIn(mountinfo, 27, &major_, &minor_));
+  EXPECT_EQ(major_, 254u);
+  EXPECT_EQ(minor_, 0u);
+
+  const LockListKey btrfs{0, 40, 257}, ext4{254, 0, 247066};
+  struct Row {
+    const char* what;
+    QByteArray locks;
+    LockListKey key;
+    pid_t holder;
+  };
+  const Row rows[] = {
+      {"btrfs", "1: FLOCK  ADVISORY  WRITE 6018 00:28:257 0 EOF\n", btrfs, 6018},
+      {"ext4 on a device of its own", "1: FLOCK  ADVISORY  WRITE 77 fe:00:247066 0 EOF\n", ext4, 77},
+      {"among other locks",
+       "1: POSIX  ADVISORY  WRITE 5 00:28:257 0 EOF\n"
+       "2: FLOCK  ADVISORY  WRITE 6 00:28:258 0 EOF\n"
+       "3: FLOCK  ADVISORY  WRITE 7 00:29:257 0 EOF\n"
+       "4: FLOCK  ADVISORY  WRITE 8 00:28:257 0 EOF\n",
+       btrfs, 8},
+      {"stat's device of the subvolume is not listed", "1: FLOCK  ADVISORY  WRITE 6018 00:28:257 0 EOF\n",
+       {0, 41, 257}, 0},
+      {"a waiter is no holder",
+       "1: FLOCK  ADVISORY  WRITE 6018 00:28:257 0 EOF\n1: -> FLOCK  ADVISORY  WRITE 6020 00:28:257 0 EOF\n", btrfs,
+       6018},
+      {"only a waiter", "1: -> FLOCK  ADVISORY  WRITE 6020 00:28:257 0 EOF\n", btrfs, 0},
+      {"nothing", "", btrfs, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(FlockHolderIn(r.locks, r.key), r.holder);
+  }
 }
 
 // A folder that may be entered and written but not read, with no kiosk.lock

@@ -107,8 +107,10 @@ class KioskProcessTest : public test::WindowTest {
 
   // The program's own general log of today (or the log of suffix), its
   // records without time stamps.
-  QStringList ProgramLog(const QString& suffix = QString()) const {
-    QStringList lines = FromAnsi(FileBytes(DailyLogName(QDate::currentDate(), suffix))).split(QStringLiteral("\r\n"));
+  QStringList ProgramLog(const QString& suffix = QString(), const QString& folder = QString()) const {
+    QFile file(QDir(folder.isEmpty() ? Folder() : folder).filePath(DailyLogName(QDate::currentDate(), suffix)));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QStringList lines = FromAnsi(bytes).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     for (QString& l : lines) l = l.mid(l.indexOf(u']') + 1);
     return lines;
@@ -140,6 +142,22 @@ class KioskProcessTest : public test::WindowTest {
   static QString DailyLogName(const QDate& d, const QString& suffix) {
     return d.toString(QStringLiteral("yyMMdd")) + suffix + QStringLiteral(".log");
   }
+
+ public:
+  struct UsersRow {
+    const char* what;
+    std::function<void()> plant;  // before the first start
+    int64_t first;                // -1: no first kiosk
+    std::function<void()> meanwhile;
+    int64_t second;
+    bool secondRuns;
+  };
+
+ protected:
+  // Two users' kiosks on one program folder of mode, row by row: the first
+  // start (when there is one) runs; the second runs too, saying nothing of
+  // the lock, or shows the refusal and ends with its OK.
+  void RunTwoUsers(const QString& program, mode_t mode, const std::vector<UsersRow>& rows);
 
   QProcess kiosk_;
   QProcess second_;
@@ -211,6 +229,64 @@ class KioskWindows {
   }
   test::XClient& x_;
 };
+
+void KioskProcessTest::RunTwoUsers(const QString& program, mode_t mode, const std::vector<UsersRow>& rows) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  bindFileModes_ = true;  // root's kiosk is bound by file modes, as any user's
+  const int64_t us = ::getuid();
+  ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), mode), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk"))).constData(), 0755), 0);
+  const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
+  const auto envOf = [&](int64_t user) { return HomeOf(QStringLiteral("home-%1").arg(user), uid_t(user)); };
+  const KioskWindows windows(x);
+  for (const UsersRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(lock.constData());
+    QFile::remove(QDir(program).filePath(DailyLogName(QDate::currentDate(), QString())));
+    if (row.plant) row.plant();
+    if (row.first >= 0) {
+      runAs_ = row.first == us ? -1 : row.first;
+      Start(kiosk_, program, display.Name(), envOf(row.first));
+      windows.WaitForEither(kiosk_);
+      EXPECT_TRUE(windows.Login(kiosk_))
+          << "the first start does not run: " << kiosk_.readAllStandardError().toStdString();
+      EXPECT_FALSE(windows.Box(kiosk_)) << "the first start is refused";
+      if (row.meanwhile) row.meanwhile();
+    }
+    runAs_ = row.second == us ? -1 : row.second;
+    Start(second_, program, display.Name(), envOf(row.second));
+    windows.WaitForEither(second_);
+    if (row.secondRuns) {
+      EXPECT_TRUE(windows.Login(second_)) << "the start does not run: " << second_.readAllStandardError().toStdString();
+      EXPECT_FALSE(windows.Box(second_)) << "the start is refused";
+      QStringList log = ProgramLog(QString(), program);
+      log.removeAll(QStringLiteral("  [frmLogin→Form_Activate] Enter"));
+      EXPECT_EQ(log, (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")}))
+          << "only the start is logged";
+    } else {
+      const auto refusal = windows.Box(second_);
+      EXPECT_TRUE(refusal) << "the second start shows no refusal";
+      EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
+      if (refusal) {
+        x.PressReturn(refusal->id);  // OK
+        EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
+        EXPECT_EQ(second_.exitCode(), 0);
+      }
+      EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+    }
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  runAs_ = -1;
+}
 
 TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   Start();
@@ -464,81 +540,66 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
 // Two users' kiosks on one program folder (writable by both): whoever runs
 // the first, and whatever stands at kiosk.lock, the second shows the
 // refusal and ends with its OK; a kiosk.lock of another user with no kiosk
-// running keeps nobody from starting.
+// running keeps nobody from starting, and nothing is said of it.
 TEST_F(KioskProcessTest, TwoUsersKiosksOnOneProgramFolderNeverBothRun) {
-  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
-  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
-  VirtualDisplay display;
-  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
-  test::XClient x(display.Name().toStdString());
-  ASSERT_TRUE(x.ok());
-  bindFileModes_ = true;  // root's kiosk is bound by file modes, as any user's
   const int64_t us = ::getuid(), other = 65534;
-  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0777), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(PathOf(QStringLiteral("kiosk"))).constData(), 0755), 0);
-  const QByteArray lock = QFile::encodeName(InstanceLockFile());
-  const auto envOf = [&](int64_t user) {
-    return HomeOf(QStringLiteral("home-%1").arg(user), uid_t(user));
+  const QByteArray lock = QFile::encodeName(QDir(Folder()).filePath(QStringLiteral("kiosk.lock")));
+  const auto leftBehind = [&](mode_t mode) {
+    return [&, mode] {
+      const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::fchmod(fd, mode), 0);
+      ASSERT_EQ(::fchown(fd, uid_t(other), gid_t(other)), 0);
+      ::close(fd);
+    };
   };
-  struct Row {
-    const char* what;
-    std::function<void()> plant;  // before the first start
-    int64_t first;                // -1: no first kiosk
-    std::function<void()> meanwhile;
-    int64_t second;
-    bool secondRuns;
+  RunTwoUsers(Folder(), 0777,
+              {
+                  {"ours holds its kiosk.lock, another user's starts", {}, us, {}, other, false},
+                  {"another user's holds its kiosk.lock, ours starts", {}, other, {}, us, false},
+                  {"a FIFO kiosk.lock removed while the first runs",
+                   [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us, [&] { ::unlink(lock.constData()); },
+                   other, false},
+                  {"another user's kiosk.lock, mode 0600, left with no kiosk running", leftBehind(0600), -1, {}, us,
+                   true},
+                  {"another user's kiosk.lock, mode 0644, left with no kiosk running", leftBehind(0644), -1, {}, us,
+                   true},
+              });
+}
+
+// A program folder of one user that another may enter and write but not
+// read (mode 0733): the other cannot lock the folder, only kiosk.lock.
+std::vector<KioskProcessTest::UsersRow> WriteOnlyFolderRows(const QString& program) {
+  const int64_t us = ::getuid(), other = 65534;
+  const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
+  return {
+      {"the owner's kiosk first", {}, us, {}, other, false},
+      {"the other user's kiosk first", {}, other, {}, us, false},
+      // Only the folder is locked: the kernel's lock list tells the other one.
+      {"a FIFO at kiosk.lock, the owner's kiosk first", [lock] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us,
+       {}, other, false},
   };
-  const Row rows[] = {
-      {"ours holds its kiosk.lock, another user's starts", {}, us, {}, other, false},
-      {"another user's holds its kiosk.lock, ours starts", {}, other, {}, us, false},
-      {"a FIFO kiosk.lock removed while the first runs",
-       [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us, [&] { ::unlink(lock.constData()); }, other, false},
-      {"another user's kiosk.lock, mode 0600, left with no kiosk running",
-       [&] {
-         const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-         ASSERT_GE(fd, 0);
-         ASSERT_EQ(::fchown(fd, uid_t(other), gid_t(other)), 0);
-         ::close(fd);
-       },
-       -1, {}, us, true},
-  };
-  const KioskWindows windows(x);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    ::unlink(lock.constData());
-    if (row.plant) row.plant();
-    if (row.first >= 0) {
-      runAs_ = row.first == us ? -1 : row.first;
-      Start(kiosk_, Folder(), display.Name(), envOf(row.first));
-      windows.WaitForEither(kiosk_);
-      EXPECT_TRUE(windows.Login(kiosk_)) << "the first start does not run: " << kiosk_.readAllStandardError().toStdString();
-      EXPECT_FALSE(windows.Box(kiosk_)) << "the first start is refused";
-      if (row.meanwhile) row.meanwhile();
-    }
-    runAs_ = row.second == us ? -1 : row.second;
-    Start(second_, Folder(), display.Name(), envOf(row.second));
-    windows.WaitForEither(second_);
-    if (row.secondRuns) {
-      EXPECT_TRUE(windows.Login(second_)) << "the start does not run: " << second_.readAllStandardError().toStdString();
-      EXPECT_FALSE(windows.Box(second_)) << "the start is refused";
-    } else {
-      const auto refusal = windows.Box(second_);
-      EXPECT_TRUE(refusal) << "the second start shows no refusal";
-      EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
-      if (refusal) {
-        x.PressReturn(refusal->id);  // OK
-        EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
-        EXPECT_EQ(second_.exitCode(), 0);
-      }
-      EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
-    }
-    for (QProcess* p : {&kiosk_, &second_}) {
-      if (p->state() == QProcess::NotRunning) continue;
-      p->kill();
-      p->waitForFinished(5000);
-    }
-  }
-  runAs_ = -1;
+}
+
+TEST_F(KioskProcessTest, TwoUsersKiosksOnAFolderOneMayWriteButNotReadNeverBothRun) {
+  RunTwoUsers(Folder(), 0733, WriteOnlyFolderRows(Folder()));
+}
+
+// The same on btrfs, whose stat device numbers name the subvolume, not the
+// device the kernel's lock list shows.
+TEST_F(KioskProcessTest, OnBtrfsTwoUsersKiosksOnAFolderOneMayWriteButNotReadNeverBothRun) {
+  test::BtrfsMount disk;
+  const QString mount = PathOf(QStringLiteral("btrfs"));
+  if (const QString why = disk.Mount(mount, PathOf(QStringLiteral("btrfs.img"))); !why.isEmpty())
+    GTEST_SKIP() << "no btrfs to test on: " << why.toStdString();
+  const QString program = QDir(mount).filePath(QStringLiteral("program"));
+  ASSERT_TRUE(QDir().mkpath(program));
+  for (const QString& name : {QStringLiteral("kiosk"), QStringLiteral("Dovrane.cfg")})
+    ASSERT_TRUE(QFile::copy(PathOf(name), QDir(program).filePath(name)));
+  G.m_SkinPath = QDir(program).filePath(QStringLiteral("skin2"));
+  CopySkins();
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0711), 0);  // the other user reaches the mount
+  RunTwoUsers(program, 0733, WriteOnlyFolderRows(program));
 }
 
 // A FIFO where the kiosk reads a file before its login window, or before

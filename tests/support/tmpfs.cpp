@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 
@@ -60,6 +62,56 @@ void TmpfsMount::Unmount() {
   // Lazily: a descriptor still open in the test must not keep the mount.
   ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
   mounted_ = false;
+}
+
+BtrfsMount::~BtrfsMount() { Unmount(); }
+
+QString BtrfsMount::Mount(const QString& folder, const QString& image) {
+  if (mounted_) return QStringLiteral("already mounted");
+  if (::geteuid() != 0) return QStringLiteral("needs root to mount a loop device");
+  const QString mkfs =
+      QStandardPaths::findExecutable(QStringLiteral("mkfs.btrfs"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+  if (mkfs.isEmpty()) return QStringLiteral("mkfs.btrfs is missing (Debian package btrfs-progs)");
+  if (!QDir().mkpath(folder)) return QStringLiteral("cannot make ") + folder;
+  // Sparse: the smallest size mkfs.btrfs takes with its defaults, on no disk.
+  QFile file(image);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(qint64(128) << 20))
+    return QStringLiteral("cannot make the image ") + image;
+  file.close();
+  image_ = image;
+  auto run = [](const QString& program, const QStringList& arguments) -> QString {
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+      return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return {};
+  };
+  if (QString why = run(mkfs, {QStringLiteral("-q"), image}); !why.isEmpty()) {
+    Unmount();
+    return why;
+  }
+  // mount(8) finds a free loop device and lets it go with the unmount.
+  if (QString why = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("btrfs"), QStringLiteral("-o"),
+                                                   QStringLiteral("loop,nosuid,nodev"), image, folder});
+      !why.isEmpty()) {
+    Unmount();
+    return why + QStringLiteral(" (no loop devices or no btrfs in this kernel?)");
+  }
+  folder_ = folder;
+  mounted_ = true;
+  return {};
+}
+
+void BtrfsMount::Unmount() {
+  if (mounted_) {
+    // Lazily only when busy: a plain unmount lets go of the loop device at once.
+    const QByteArray native = QFile::encodeName(folder_);
+    if (::umount2(native.constData(), 0) != 0) ::umount2(native.constData(), MNT_DETACH);
+    mounted_ = false;
+  }
+  if (!image_.isEmpty()) QFile::remove(image_);
+  image_.clear();
 }
 
 }  // namespace kiosk::test

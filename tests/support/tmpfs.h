@@ -35,4 +35,26 @@ class TmpfsMount {
   bool mounted_ = false;
 };
 
+// A small btrfs on a loop device over an image file for the length of a
+// test: its stat device numbers name the subvolume, not the device that the
+// kernel's lock list shows. Needs root, loop devices and mkfs.btrfs (Debian
+// package btrfs-progs); where one is missing, Mount() tells why and the test
+// skips. Unmounting detaches the loop device and removes the image.
+class BtrfsMount {
+ public:
+  BtrfsMount() = default;
+  BtrfsMount(const BtrfsMount&) = delete;
+  BtrfsMount& operator=(const BtrfsMount&) = delete;
+  ~BtrfsMount();  // unmounts
+
+  // Mounts a new btrfs on folder (made when missing), its image at image;
+  // "" when done, else why not.
+  QString Mount(const QString& folder, const QString& image);
+  void Unmount();
+
+ private:
+  QString folder_, image_;
+  bool mounted_ = false;
+};
+
 }  // namespace kiosk::test

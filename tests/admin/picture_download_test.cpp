@@ -11,6 +11,7 @@
 
 #include "admin/frm_setting.h"
 #include "admin/picture_download.h"
+#include "common/http.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/touch.h"
@@ -167,21 +168,28 @@ TEST_F(PictureDownloadTest, AFailedFetchKeepsTheOldPicture) {
 // is not written: neither a menu picture nor the logo. Nor is one whose
 // header claims more pixels than the cap (20000 x 20000 in a few hundred
 // bytes to 1.2 MB), nor a JPEG whose decoding would hold or take more than
-// its caps (a few hundred bytes to 10 KB), a PNG whose image data runs on
-// past its rows, a GIF whose data walks more pixels than the cap, or a
-// picture of a format the kiosk does not name (XPM).
+// its caps (a few hundred bytes to 10 KB: coefficients held for a
+// progressive JPEG or for one coded a scan per component, too many scans),
+// an arithmetic-coded JPEG (a real photo of some MB too), or a picture of a
+// format the kiosk does not name (XPM).
 TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   const QString code = Service().Data().menus[0].num;
   const QString menuPath = QStringLiteral("/menuimag/") + code + QStringLiteral(".png");
   const QString logoPath = QStringLiteral("/logoimag/logo") + G.m_StoreNo + QStringLiteral("_1.png");
   AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
   const QByteArray picture = store::DrawPicture(code, 200, 150);
+  const QByteArray arithmeticPhoto = test::QuartersJpeg(
+      {8000, 6000}, {qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgb(240, 200, 20)},
+      {.arithmetic = true, .texture = true});
+  ASSERT_FALSE(arithmeticPhoto.isEmpty());
+  ASSERT_LT(arithmeticPhoto.size(), kPictureCap);
   for (const QByteArray& body :
        {QByteArray(), QByteArray("<html><body>점검 중</body></html>"), picture.left(40),
         test::ProgressiveJpegClaiming({20000, 20000}, false), test::ProgressiveJpegClaiming({20000, 20000}, true),
         test::BlackPng({20000, 20000}), test::ProgressiveCmykJpeg({8000, 6000}), test::RefiningJpeg({8000, 6000}, 99),
-        test::ArithmeticJpeg({8000, 6000}, 99), test::BlackPng({1000, 16}, 20'000),
-        test::GifWalking({1, 1}, {1, 1}, 100'000'000), Xpm()}) {
+        test::ArithmeticJpeg({8000, 6000}, 99), arithmeticPhoto, test::ScanPerComponentJpeg({8000, 6000}),
+        test::RefiningJpeg({800, 600}, 2001), Xpm()}) {
+    SCOPED_TRACE(std::to_string(body.size()) + " bytes from " + body.left(12).toHex().toStdString());
     WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), "old");
     QFile::remove(Picture(QStringLiteral("logo.png")));
     Service().ClearFaults();
@@ -204,24 +212,29 @@ TEST_F(PictureDownloadTest, ABodyThatIsNoPictureIsNotWritten) {
   EXPECT_EQ(QDir(G.m_MenuImagePath).entryList(QDir::Files), QStringList{code + QStringLiteral(".png")});
 }
 
-// A PNG with megabytes of compressed text (45 MB in 60 KB) is a picture like
-// any other, written as it came; its text is never inflated, so the check
-// takes no more memory than the small picture itself.
-TEST_F(PictureDownloadTest, APngsTextIsNotInflatedByTheCheck) {
+// A picture whose extra data the reader never decodes is a picture like any
+// other, written as it came: a PNG with megabytes of compressed text (45 MB
+// in 60 KB), a PNG whose image data runs 20,000 rows past its last, a GIF of
+// 1 x 1 whose LZW data walks 100,000,000 pixels. The check takes no more
+// memory than the small picture itself.
+TEST_F(PictureDownloadTest, APictureWhoseExtraDataIsNeverDecodedIsWrittenAsItCame) {
   const QString code = Service().Data().menus[0].num;
   AddRow(code, QStringLiteral("칼국수"), QStringLiteral("면"));
   QImage small(16, 16, QImage::Format_RGB32);
   small.fill(Qt::darkCyan);
-  const QByteArray png = test::PngWithText(small, "zTXt", 6, 7'500'000);
-  ASSERT_FALSE(png.isEmpty());
-  store::Fault texts;
-  texts.status = 200;
-  texts.body = png;
-  Service().SetFault(QStringLiteral("/menuimag/") + code + QStringLiteral(".png"), texts);
-  const int64_t grown = test::PeakGrowth([] { DownloadServerPictures(); });
-  EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), png);
-  if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
-  EXPECT_LT(grown, 24 << 20) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
+  for (const QByteArray& body : {test::PngWithText(small, "zTXt", 6, 7'500'000), test::BlackPng({1000, 16}, 20'000),
+                                 test::GifWalking({1, 1}, {1, 1}, 100'000'000)}) {
+    SCOPED_TRACE(body.left(4).toStdString());
+    ASSERT_FALSE(body.isEmpty());
+    store::Fault reply;
+    reply.status = 200;
+    reply.body = body;
+    Service().SetFault(QStringLiteral("/menuimag/") + code + QStringLiteral(".png"), reply);
+    const int64_t grown = test::PeakGrowth([] { DownloadServerPictures(); });
+    EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), body);
+    if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
+    EXPECT_LT(grown, 24 << 20) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
+  }
 }
 
 // A 48-megapixel photo within the byte cap is a picture like any other: the

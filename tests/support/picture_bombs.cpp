@@ -1,10 +1,18 @@
 #include "support/picture_bombs.h"
 
 #include <fcntl.h>
+#include <gif_lib.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -151,43 +159,54 @@ QByteArray ProgressiveJpegWithScans(QSize claimed, int extraScans, bool colour, 
   return out + jpeg.mid(end);
 }
 
-// An 8-bit RGB PNG of `size` whose every row is `rgb` (3 bytes a pixel),
-// with extraRows more in its image data than its header claims.
-QByteArray SameRowsPng(QSize size, const QByteArray& rgb, qint64 extraRows) {
-  // Every row is the same (filter 0, then the pixels), so it is compressed
-  // once and repeated: after a full flush, deflate's output for the next row
-  // is byte-aligned and refers to nothing before it.
-  const QByteArray row = QByteArray(1, '\0') + rgb;
-  z_stream z{};
-  if (deflateInit(&z, 9) != Z_OK) return {};
-  const QByteArray first = Deflated(z, row, Z_FULL_FLUSH);  // with the stream's header
-  const QByteArray next = Deflated(z, row, Z_FULL_FLUSH);
-  const QByteArray third = Deflated(z, row, Z_FULL_FLUSH);
-  QByteArray tail = Deflated(z, {}, Z_FINISH);  // the last block, then the checksum of three rows
-  deflateEnd(&z);
-  if (next != third || tail.size() < 4) return {};
-  tail.chop(4);
-  const uLong rowSum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.constData()), uInt(row.size()));
-  uLong sum = rowSum;
-  QByteArray idat = first;
-  idat.reserve(first.size() + next.size() * qsizetype(size.height() + extraRows) + tail.size() + 4);
-  for (qint64 y = 1; y < size.height() + extraRows; ++y) {
-    idat += next;
-    sum = adler32_combine(sum, rowSum, z_off_t(row.size()));
-  }
-  idat += tail;
-  AppendBe32(idat, uint32_t(sum));
+namespace {
 
+// A zlib stream of rows, each given once with how often it comes: each is
+// compressed once, after a full flush, which leaves the output byte-aligned
+// and referring to nothing before it, and then repeated.
+QByteArray ZlibOfRuns(const std::vector<std::pair<QByteArray, qint64>>& runs) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  QByteArray out("\x78\xDA", 2);  // zlib header: deflate, 32 KB window, best compression
+  uLong sum = adler32(0, nullptr, 0);
+  for (const auto& [row, count] : runs) {
+    if (count <= 0) continue;
+    const QByteArray packed = Deflated(z, row, Z_FULL_FLUSH);
+    const uLong rowSum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.constData()), uInt(row.size()));
+    out.reserve(out.size() + packed.size() * qsizetype(count) + 64);
+    for (qint64 i = 0; i < count; ++i) {
+      out += packed;
+      sum = adler32_combine(sum, rowSum, z_off_t(row.size()));
+    }
+  }
+  out += Deflated(z, {}, Z_FINISH);
+  deflateEnd(&z);
+  AppendBe32(out, uint32_t(sum));
+  return out;
+}
+
+QByteArray PngOf(QSize size, int depth, int colourType, bool interlaced,
+                 const std::vector<std::pair<QByteArray, QByteArray>>& chunks, const QByteArray& zlib) {
+  if (zlib.isEmpty()) return {};
   QByteArray png("\x89PNG\r\n\x1a\n", 8);
   QByteArray ihdr;
   AppendBe32(ihdr, uint32_t(size.width()));
   AppendBe32(ihdr, uint32_t(size.height()));
-  ihdr.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter variant, not interlaced
+  ihdr.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
   AppendChunk(png, "IHDR", ihdr);
-  AppendChunk(png, "IDAT", idat);
+  for (const auto& [type, data] : chunks) AppendChunk(png, type.constData(), data);
+  AppendChunk(png, "IDAT", zlib);
   AppendChunk(png, "IEND", {});
   return png;
 }
+
+// An 8-bit RGB PNG of `size` whose every row is `rgb` (3 bytes a pixel),
+// with extraRows more in its image data than its header claims.
+QByteArray SameRowsPng(QSize size, const QByteArray& rgb, qint64 extraRows) {
+  return PngOf(size, 8, 2, false, {}, ZlibOfRuns({{QByteArray(1, '\0') + rgb, size.height() + extraRows}}));
+}
+
+}  // namespace
 
 QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizetype textBytes) {
   QByteArray png;
@@ -305,6 +324,405 @@ QByteArray InterlacedPng(QSize size) {
   AppendChunk(png, "IDAT", packed);
   AppendChunk(png, "IEND", {});
   return png;
+}
+
+QRgb Quarters::At(int x, int y, QSize size) const {
+  const bool left = x < size.width() / 2, top = y < size.height() / 2;
+  return top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+}
+
+namespace {
+
+// The Adam7 passes: first column and row, then the steps between them.
+constexpr int kPassX0[] = {0, 4, 0, 2, 0, 1, 0}, kPassY0[] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int kPassDx[] = {8, 8, 4, 4, 2, 2, 1}, kPassDy[] = {8, 8, 8, 4, 4, 2, 2};
+
+void AppendBe16(QByteArray& b, int v) { b.append(char(v >> 8)).append(char(v)); }
+void AppendLe16(QByteArray& b, int v) { b.append(char(v)).append(char(v >> 8)); }
+void AppendLe32(QByteArray& b, uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) b.append(char(v >> shift));
+}
+
+// The four quarters' colours, each once, in order: a palette.
+std::vector<QRgb> PaletteOf(const Quarters& c) {
+  std::vector<QRgb> out;
+  for (const QRgb colour : {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight})
+    if (std::find(out.begin(), out.end(), colour) == out.end()) out.push_back(colour);
+  return out;
+}
+int IndexOf(const std::vector<QRgb>& palette, QRgb colour) {
+  return int(std::find(palette.begin(), palette.end(), colour) - palette.begin());
+}
+
+}  // namespace
+
+QByteArray QuartersPng(QSize size, const Quarters& colours, const PngLayout& layout) {
+  const std::vector<QRgb> palette = PaletteOf(colours);
+  const auto sample = [&](QByteArray& row, int value) {
+    row.append(char(value));
+    if (layout.depth == 16) row.append(char(value));  // v * 257
+  };
+  const auto pixel = [&](QByteArray& row, QRgb c) {
+    switch (layout.colourType) {
+      case 0: sample(row, qGray(c)); break;
+      case 2: sample(row, qRed(c)), sample(row, qGreen(c)), sample(row, qBlue(c)); break;
+      case 3: row.append(char(IndexOf(palette, c))); break;
+      case 4: sample(row, qGray(c)), sample(row, qAlpha(c)); break;
+      case 6: sample(row, qRed(c)), sample(row, qGreen(c)), sample(row, qBlue(c)), sample(row, qAlpha(c)); break;
+    }
+  };
+  // Each pass's rows: those of the top half, then those of the bottom half.
+  std::vector<std::pair<QByteArray, qint64>> runs;
+  for (int pass = 0; pass < (layout.interlaced ? 7 : 1); ++pass) {
+    const int x0 = layout.interlaced ? kPassX0[pass] : 0, dx = layout.interlaced ? kPassDx[pass] : 1;
+    const int y0 = layout.interlaced ? kPassY0[pass] : 0, dy = layout.interlaced ? kPassDy[pass] : 1;
+    if (x0 >= size.width() || y0 >= size.height()) continue;
+    for (const bool top : {true, false}) {
+      const int from = top ? 0 : size.height() / 2, to = top ? size.height() / 2 : size.height();
+      const qint64 rows = qint64(std::max(0, (to - y0 + dy - 1) / dy)) - std::max(0, (from - y0 + dy - 1) / dy);
+      QByteArray row(1, '\0');  // filter: none
+      for (int x = x0; x < size.width(); x += dx) pixel(row, colours.At(x, from, size));
+      runs.emplace_back(row, rows);
+    }
+  }
+  std::vector<std::pair<QByteArray, QByteArray>> chunks = layout.chunks;
+  if (layout.colourType == 3) {
+    QByteArray plte, trns;
+    for (const QRgb c : palette) plte.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    for (const QRgb c : palette) trns.append(char(qAlpha(c)));
+    while (!trns.isEmpty() && uchar(trns.back()) == 255) trns.chop(1);
+    chunks.emplace_back("PLTE", plte);
+    if (!trns.isEmpty()) chunks.emplace_back("tRNS", trns);
+  }
+  return PngOf(size, layout.depth, layout.colourType, layout.interlaced, chunks, ZlibOfRuns(runs));
+}
+
+QByteArray IccpData() {
+  // A version 2 display profile: sRGB's primaries (adapted to D50) and a
+  // gamma of 2.2 for each channel.
+  const auto fixed = [](QByteArray& b, double v) { AppendBe32(b, uint32_t(int32_t(v * 65536 + 0.5))); };
+  const auto xyz = [&](double x, double y, double z) {
+    QByteArray t("XYZ \0\0\0\0", 8);
+    fixed(t, x), fixed(t, y), fixed(t, z);
+    return t;
+  };
+  QByteArray curve("curv\0\0\0\0", 8);
+  AppendBe32(curve, 1);
+  AppendBe16(curve, 0x0233);  // 2.2 in 8.8
+  curve.append(2, '\0');     // to a 4-byte boundary
+  const std::vector<std::pair<const char*, QByteArray>> tags{
+      {"wtpt", xyz(0.9642, 1.0, 0.8249)}, {"rXYZ", xyz(0.4361, 0.2225, 0.0139)}, {"gXYZ", xyz(0.3851, 0.7169, 0.0971)},
+      {"bXYZ", xyz(0.1431, 0.0606, 0.7141)}, {"rTRC", curve}, {"gTRC", curve}, {"bTRC", curve}};
+  QByteArray table, data;
+  const qsizetype first = 128 + 4 + 12 * qsizetype(tags.size());
+  AppendBe32(table, uint32_t(tags.size()));
+  for (const auto& [signature, body] : tags) {
+    table.append(signature, 4);
+    AppendBe32(table, uint32_t(first + data.size()));
+    AppendBe32(table, uint32_t(body.size()));
+    data += body;
+  }
+  QByteArray header(128, '\0');
+  const auto put = [&header](int at, const QByteArray& bytes) { header.replace(at, bytes.size(), bytes); };
+  QByteArray n;
+  AppendBe32(n, uint32_t(128 + table.size() + data.size()));
+  put(0, n);
+  put(8, QByteArray("\x02\x10\0\0", 4));  // version 2.1
+  put(12, "mntr");
+  put(16, "RGB ");
+  put(20, "XYZ ");
+  put(36, "acsp");
+  QByteArray d50;
+  fixed(d50, 0.9642), fixed(d50, 1.0), fixed(d50, 0.8249);
+  put(68, d50);
+  const QByteArray profile = header + table + data;
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) return {};
+  const QByteArray packed = Deflated(z, profile, Z_FINISH);
+  deflateEnd(&z);
+  return QByteArray("ICC profile\0\0", 13) + packed;  // name, its end, compression method 0
+}
+
+QByteArray SpltData(int entries) {
+  QByteArray out("Suggested\0\x10", 11);  // name, its end, 16 bits a sample
+  for (int i = 0; i < entries; ++i) {
+    for (int channel = 0; channel < 3; ++channel) AppendBe16(out, (i * (channel + 1) * 997) & 0xFFFF);
+    AppendBe16(out, 0xFFFF);  // alpha
+    AppendBe16(out, entries - i);  // frequency
+  }
+  return out;
+}
+
+namespace {
+
+int GifToBytes(GifFileType* gif, const GifByteType* data, int length) {
+  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+  return length;
+}
+
+}  // namespace
+
+QByteArray QuartersGif(QSize size, const Quarters& colours, bool restorePrevious) {
+  const std::vector<QRgb> palette = PaletteOf(colours);
+  std::vector<GifColorType> table(4);  // a power of two
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    table[i] = {GifByteType(qRed(palette[i])), GifByteType(qGreen(palette[i])), GifByteType(qBlue(palette[i]))};
+    if (qAlpha(palette[i]) == 0) transparent = int(i);
+  }
+  ColorMapObject* map = GifMakeMapObject(4, table.data());
+  if (!map) return {};
+  QByteArray out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, GifToBytes, &error);
+  if (!gif) {
+    GifFreeMapObject(map);
+    return {};
+  }
+  EGifSetGifVersion(gif, true);
+  const auto control = [gif](int disposal, int transparentIndex) {
+    GraphicsControlBlock block{};
+    block.DisposalMode = disposal;
+    block.DelayTime = 10;
+    block.TransparentColor = transparentIndex;
+    GifByteType extension[4];
+    EGifGCBToExtension(&block, extension);
+    return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+  };
+  const int w = size.width(), h = size.height();
+  bool ok = EGifPutScreenDesc(gif, w, h, 2, 0, map) == GIF_OK;
+  if (restorePrevious || transparent != NO_TRANSPARENT_COLOR)
+    ok = ok && control(restorePrevious ? DISPOSE_PREVIOUS : DISPOSAL_UNSPECIFIED, transparent);
+  ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+  std::vector<GifPixelType> top(static_cast<size_t>(w)), bottom(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    top[size_t(x)] = GifPixelType(IndexOf(palette, colours.At(x, 0, size)));
+    bottom[size_t(x)] = GifPixelType(IndexOf(palette, colours.At(x, h - 1, size)));
+  }
+  for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, (y < h / 2 ? top : bottom).data(), w) == GIF_OK;
+  if (restorePrevious) {
+    GifPixelType one = 0;
+    ok = ok && control(DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR) &&
+         EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr) == GIF_OK && EGifPutLine(gif, &one, 1) == GIF_OK;
+  }
+  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+  GifFreeMapObject(map);
+  return ok ? out : QByteArray();
+}
+
+QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& layout) {
+  const int w = size.width(), h = size.height(), bits = layout.bits;
+  const std::vector<QRgb> palette = PaletteOf(colours);
+  QByteArray extra;  // the palette or the bit fields, after the header
+  if (bits <= 8) {
+    for (const QRgb c : palette) extra.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+  } else if (bits == 16) {
+    AppendLe32(extra, 0xF800), AppendLe32(extra, 0x07E0), AppendLe32(extra, 0x001F);
+  } else if (bits == 32) {
+    AppendLe32(extra, 0x000000FF), AppendLe32(extra, 0x0000FF00), AppendLe32(extra, 0x00FF0000);
+  }
+  const qsizetype stride = (qsizetype(w) * bits + 31) / 32 * 4;
+  // One stored row of the top half or of the bottom half.
+  const auto rowOf = [&](bool top) {
+    QByteArray row(stride, '\0');
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = colours.At(x, top ? 0 : h - 1, size);
+      const int index = IndexOf(palette, c);
+      char* p = row.data();
+      switch (bits) {
+        case 4: p[x / 2] = char(p[x / 2] | (x % 2 ? index : index << 4)); break;
+        case 8: p[x] = char(index); break;
+        case 16: {
+          const int v = (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3;
+          p[2 * x] = char(v), p[2 * x + 1] = char(v >> 8);
+          break;
+        }
+        case 24: p[3 * x] = char(qBlue(c)), p[3 * x + 1] = char(qGreen(c)), p[3 * x + 2] = char(qRed(c)); break;
+        case 32: p[4 * x] = char(qRed(c)), p[4 * x + 1] = char(qGreen(c)), p[4 * x + 2] = char(qBlue(c)); break;
+      }
+    }
+    return row;
+  };
+  QByteArray rle;
+  if (layout.rle) {
+    // Each row as runs of at most 255 pixels of one index, then its end.
+    const auto runsOf = [&](bool top) {
+      QByteArray row;
+      for (int x = 0; x < w;) {
+        const int index = IndexOf(palette, colours.At(x, top ? 0 : h - 1, size));
+        const int n = std::min(255, (x < w / 2 ? w / 2 : w) - x);
+        row.append(char(n)).append(char(index));
+        x += n;
+      }
+      return row + QByteArray(2, '\0');
+    };
+    const QByteArray top = runsOf(true), bottom = runsOf(false);
+    for (int stored = 0; stored < h; ++stored) rle += h - 1 - stored < h / 2 ? top : bottom;  // bottom-up
+    rle.append('\0').append('\1');  // the end of the picture
+  }
+  const qsizetype pixels = layout.rle ? rle.size() : stride * h;
+  const uint32_t offset = uint32_t(14 + 40 + extra.size());
+  QByteArray head("BM", 2);
+  AppendLe32(head, uint32_t(offset + pixels));
+  AppendLe32(head, 0);
+  AppendLe32(head, offset);
+  AppendLe32(head, 40);
+  AppendLe32(head, uint32_t(w));
+  AppendLe32(head, uint32_t(layout.topDown ? -h : h));
+  AppendLe16(head, 1);
+  AppendLe16(head, bits);
+  AppendLe32(head, layout.rle ? 1 : (bits == 16 || bits == 32) ? 3 : 0);
+  AppendLe32(head, uint32_t(pixels));
+  AppendLe32(head, 2835), AppendLe32(head, 2835);  // 72 dpi
+  AppendLe32(head, bits <= 8 ? uint32_t(palette.size()) : 0);
+  AppendLe32(head, 0);
+  head += extra;
+  if (layout.rle) return head + rle;
+  // Rows copied straight into place: an 8000 x 6000 one is 144 MB.
+  QByteArray bmp(offset + pixels, Qt::Uninitialized);
+  std::memcpy(bmp.data(), head.constData(), size_t(head.size()));
+  const QByteArray top = rowOf(true), bottom = rowOf(false);
+  for (int stored = 0; stored < h; ++stored) {
+    const int y = layout.topDown ? stored : h - 1 - stored;
+    std::memcpy(bmp.data() + offset + stride * stored, (y < h / 2 ? top : bottom).constData(), size_t(stride));
+  }
+  return bmp;
+}
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+// Runs step; false when libjpeg raised an error in it (its error exit jumps
+// back here). Nothing in step may need destroying.
+bool UnderJpegErrors(JpegError& error, const std::function<void()>& step) {
+  if (setjmp(error.jump)) return false;
+  step();
+  return true;
+}
+
+// A fine pattern of -3 to 3 levels, as a photo's detail.
+int Texture(int x, int y) { return int(((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) >> 13) % 7 - 3; }
+
+}  // namespace
+
+QByteArray QuartersJpeg(QSize size, const Quarters& colours, const JpegLayout& layout) {
+  struct Encoder {
+    jpeg_compress_struct cinfo{};
+    JpegError error{};
+    unsigned char* buffer = nullptr;
+    unsigned long bytes = 0;
+    std::vector<JSAMPLE> row;
+  } e;
+  e.cinfo.err = jpeg_std_error(&e.error.manager);
+  e.error.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
+  const int channels = layout.colour ? 3 : 1;
+  e.row.resize(size_t(size.width()) * size_t(channels));
+  jpeg_create_compress(&e.cinfo);
+  // libjpeg's errors jump back here, past no frame with anything to destroy.
+  const auto encode = [&] {
+    jpeg_compress_struct& cinfo = e.cinfo;
+    jpeg_mem_dest(&cinfo, &e.buffer, &e.bytes);
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
+    cinfo.input_components = channels;
+    cinfo.in_color_space = layout.colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.colour && layout.fullChroma) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
+    cinfo.restart_in_rows = layout.restartRows;
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+      const int y = int(cinfo.next_scanline);
+      for (int x = 0; x < size.width(); ++x) {
+        const QRgb c = colours.At(x, y, size);
+        const int moved = layout.texture ? Texture(x, y) : 0;
+        const auto level = [moved](int v) { return JSAMPLE(std::clamp(v + moved, 0, 255)); };
+        if (channels == 1) {
+          e.row[size_t(x)] = level(qGray(c));
+        } else {
+          e.row[3 * size_t(x)] = level(qRed(c));
+          e.row[3 * size_t(x) + 1] = level(qGreen(c));
+          e.row[3 * size_t(x) + 2] = level(qBlue(c));
+        }
+      }
+      JSAMPROW rows[] = {e.row.data()};
+      jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+  };
+  const bool ok = UnderJpegErrors(e.error, encode);
+  const QByteArray out = ok ? QByteArray(reinterpret_cast<const char*>(e.buffer), qsizetype(e.bytes)) : QByteArray();
+  jpeg_destroy_compress(&e.cinfo);
+  std::free(e.buffer);
+  return out;
+}
+
+QByteArray WithFillBytes(const QByteArray& jpeg, int where) {
+  const bool beforeMarkers = where & kFillBeforeMarkers, beforeStuffed = where & kFillBeforeStuffedBytes;
+  const auto* b = reinterpret_cast<const uchar*>(jpeg.constData());
+  const qsizetype n = jpeg.size();
+  QByteArray out = jpeg.left(2);  // the start marker
+  out.reserve(n + n / 64);
+  qsizetype at = 2;
+  while (at + 1 < n && b[at] == 0xFF) {
+    const uchar marker = b[at + 1];
+    const bool alone = marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01;
+    const qsizetype length = alone ? 2 : at + 3 < n ? 2 + ((b[at + 2] << 8) | b[at + 3]) : n - at;
+    if (beforeMarkers) out.append(char(0xFF));
+    out.append(jpeg.mid(at, length));
+    at += length;
+    if (marker == 0xD9) break;
+    if (marker != 0xDA && !(marker >= 0xD0 && marker <= 0xD7)) continue;
+    // Coded data, up to the next marker: FF 00 is a stuffed FF; FF FF a fill byte already.
+    while (at < n) {
+      const auto* ff = static_cast<const uchar*>(std::memchr(b + at, 0xFF, size_t(n - at)));
+      const qsizetype stop = ff ? ff - b : n;
+      out.append(jpeg.constData() + at, stop - at);
+      at = stop;
+      if (at + 1 >= n) break;
+      if (b[at + 1] == 0x00) {
+        if (beforeStuffed) out.append(char(0xFF));
+        out.append(jpeg.constData() + at, 2);
+        at += 2;
+      } else if (b[at + 1] == 0xFF) {
+        out.append(char(0xFF));
+        ++at;
+      } else {
+        break;  // a marker
+      }
+    }
+  }
+  out.append(jpeg.mid(at));
+  return out;
+}
+
+int StuffedBytes(const QByteArray& jpeg) {
+  return int(WithFillBytes(jpeg, kFillBeforeStuffedBytes).size() - jpeg.size());
+}
+
+QByteArray WithSegmentsAfterStart(const QByteArray& jpeg, const std::vector<std::pair<uchar, QByteArray>>& segments) {
+  QByteArray out = jpeg.left(2);
+  for (const auto& [marker, body] : segments) AppendSegment(out, marker, body);
+  return out + jpeg.mid(2);
+}
+
+std::vector<std::pair<uchar, QByteArray>> CommentSegments(qint64 bytes) {
+  std::vector<std::pair<uchar, QByteArray>> out;
+  for (; bytes > 0; bytes -= 65533) out.emplace_back(0xFE, QByteArray(qsizetype(std::min<qint64>(bytes, 65533)), 'c'));
+  return out;
+}
+
+QByteArray ScanPerComponentJpeg(QSize claimed) {
+  const int64_t blocks = int64_t((claimed.width() + 7) / 8) * ((claimed.height() + 7) / 8);
+  std::vector<MadeScan> scans;
+  for (int c = 0; c < 3; ++c) scans.push_back({{c}, 0, 63, 0, 0, ZeroBits(2 * blocks)});
+  return MadeJpeg(0xC0, claimed, std::vector<Sampling>(3), scans);
 }
 
 int64_t PeakResident() {

@@ -2,8 +2,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QRgb>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kiosk::test {
@@ -68,7 +70,7 @@ QByteArray ArithmeticJpeg(QSize claimed, int scans);
 // An 8-bit RGB PNG, black, of `size`, complete to its last row: about 1.2 MB
 // at 20000 x 20000. With extraRows, its image data goes on for that many
 // rows more than its header claims (about 1 KB per 1,000 rows of 1,000
-// pixels): the decoder inflates them all, to no purpose.
+// pixels): a decoder that reads the data to its end inflates them all.
 QByteArray BlackPng(QSize size, qint64 extraRows = 0);
 
 // An 8-bit RGB PNG of `size`, its left half red and its right half blue:
@@ -90,6 +92,89 @@ QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizet
 // `frame`, with LZW data that decodes to at least `pixels` pixels (some
 // 2,500 per byte at most, the frame's rectangle notwithstanding).
 QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels);
+
+// The colours of a picture's four quarters: top left, top right, bottom
+// left, bottom right. A picture drawn upside down or mirrored shows them in
+// other places. A colour of alpha 0 is transparent where the format has
+// transparency (PNG with alpha or a palette, GIF); every other colour must be
+// opaque.
+struct Quarters {
+  QRgb topLeft, topRight, bottomLeft, bottomRight;
+  QRgb At(int x, int y, QSize size) const;
+};
+
+// A PNG of `size` in quarters, in the layout asked for: colour type 0 (grey:
+// the colours' grey), 2 (RGB), 3 (palette, with a tRNS chunk for a
+// transparent quarter), 4 or 6 (with alpha); depth 8 or 16 (palette: 8);
+// Adam7-interlaced or not; with the ancillary chunks given (type, data)
+// before its image data. Equal rows are compressed once, so that 8000 x 6000
+// of any layout takes at most some hundreds of KB.
+struct PngLayout {
+  int colourType = 2;
+  int depth = 8;
+  bool interlaced = false;
+  std::vector<std::pair<QByteArray, QByteArray>> chunks = {};
+};
+QByteArray QuartersPng(QSize size, const Quarters& colours, const PngLayout& layout);
+
+// The data of an iCCP chunk (a small RGB matrix profile, compressed) and of
+// an sPLT chunk of `entries` colours of 16 bits a sample.
+QByteArray IccpData();
+QByteArray SpltData(int entries);
+
+// A GIF89a of `size` in quarters written with giflib: a colour table of the
+// four colours, one frame covering the screen, and for a transparent quarter
+// a graphic control extension naming its colour. With restorePrevious, that
+// extension asks for the frame to be restored to the picture before it, and
+// a second frame (1 x 1) follows.
+QByteArray QuartersGif(QSize size, const Quarters& colours, bool restorePrevious = false);
+
+// A BMP of `size` in quarters: bits 4 or 8 (a palette of the four colours),
+// 8 with rle (RLE8, bottom-up only), 16 (5-6-5 bit fields), 24, or 32 (bit
+// fields in the order red, green, blue from the lowest byte, which is not
+// the usual one); stored bottom-up, or top-down (a negative height).
+struct BmpLayout {
+  int bits = 24;
+  bool rle = false;
+  bool topDown = false;
+};
+QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& layout);
+
+// A JPEG of `size` in quarters, encoded by libjpeg: grey or colour (chroma
+// halved both ways, or kept whole with fullChroma), sequential or
+// progressive, Huffman- or arithmetic-coded, with a restart marker every
+// restartRows rows of blocks (0: none). With texture, every pixel is moved
+// by a fine pattern of up to 6 levels, as a photo's detail, so that every
+// block holds coded data (and the data holds stuffed FF bytes).
+struct JpegLayout {
+  bool colour = true;
+  bool fullChroma = false;
+  bool progressive = false;
+  bool arithmetic = false;
+  int quality = 75;
+  int restartRows = 0;
+  bool texture = false;
+};
+QByteArray QuartersJpeg(QSize size, const Quarters& colours, const JpegLayout& layout);
+
+// The JPEG with a fill byte (FF, which a decoder passes over) before each
+// marker after the start (every segment, restart and the end), and before
+// each stuffed FF 00 of its coded data: where says which (FillAt flags).
+enum FillAt { kFillBeforeMarkers = 1, kFillBeforeStuffedBytes = 2 };
+QByteArray WithFillBytes(const QByteArray& jpeg, int where);
+// How many stuffed FF 00 pairs the JPEG's coded data holds.
+int StuffedBytes(const QByteArray& jpeg);
+
+// The JPEG with segments (marker, body) put right after its start marker.
+QByteArray WithSegmentsAfterStart(const QByteArray& jpeg, const std::vector<std::pair<uchar, QByteArray>>& segments);
+// COM segments of `bytes` in all (65,533 bytes of text each, the last one
+// the rest).
+std::vector<std::pair<uchar, QByteArray>> CommentSegments(qint64 bytes);
+
+// A baseline colour JPEG claiming `claimed` without subsampling whose frame
+// is coded one scan per component (2 bits a block): its decoder holds every
+// coefficient of the picture before its first row, 2 bytes per sample.
+QByteArray ScanPerComponentJpeg(QSize claimed);
 
 // How much the peak resident memory grows while step runs, in bytes: the
 // kernel's high-water mark is first set back to the current size. -1 when

@@ -1,7 +1,9 @@
 // The download check (IsPicture) and a menu tile's draw (LoadImageStretch at
-// the tile picture's 132 x 70) for the costliest pictures within the byte cap
-// and the pixel, scan, memory and work caps, against an ordinary 8000 x 6000
-// photo's check in the same run (x_photo_check: the time as a multiple of it).
+// the tile picture's 132 x 70) for the costliest pictures each format and
+// each JPEG cap let past, and for the bombs they refuse, against an ordinary
+// 8000 x 6000 photo's check in the same run (x_photo_check: the time as a
+// multiple of it). The costliest accepted cases are found by the check
+// itself: the largest size or scan count it still takes.
 //   picture_bench [benchmark flags]  times each case;
 //   picture_bench --peak             runs each case once in a fresh process
 //                                    and prints how far its peak resident
@@ -25,7 +27,6 @@
 #include <random>
 
 #include "common/http.h"
-#include "common/widgets/jpeg_cost.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
 #include "support/large_photo.h"
@@ -49,27 +50,22 @@ QByteArray Written(const QImage& image, const char* format, int quality, bool pr
   return writer.write(image) ? out : QByteArray();
 }
 
-// Whether the check would take the JPEG, by its markers.
-bool WithinJpegCaps(const QByteArray& jpeg) {
-  QBuffer buffer;
-  buffer.setData(jpeg);
-  buffer.open(QIODevice::ReadOnly);
-  const QSize own = QImageReader(&buffer).size();
-  const JpegCost cost = JpegCostOf(jpeg, own.scaled(1080, 960, Qt::KeepAspectRatio), kJpegScanCap);
-  return cost.readable && cost.scans <= kJpegScanCap && cost.memory < kJpegMemoryCap && cost.work <= kJpegWorkBudget;
-}
-
-// The largest n for which make(n) is within the caps.
+// The largest n in [from, to] whose make(n) the check takes (from when
+// none is), by bisection: the costlier n, the more the check refuses.
 template <class Make>
 QByteArray Largest(int from, int to, Make make) {
-  int n = from;
-  while (n < to && WithinJpegCaps(make(n + 1))) ++n;
-  return make(n);
+  while (from < to) {
+    const int mid = from + (to - from + 1) / 2;
+    if (IsPicture(make(mid)))
+      from = mid;
+    else
+      to = mid - 1;
+  }
+  return make(from);
 }
 
-// An 8-bit RGBA PNG (the PNGs Qt reads row by row at the drawn size; the
-// others it decodes whole, over its allocation limit at this size): gradients
-// with one byte in `every` made noise, so that it packs to nearly the byte cap.
+// An 8-bit RGBA PNG of 8000 x 6000: gradients with one byte in `every` made
+// noise, so that it packs to nearly the byte cap (the most data to inflate).
 QByteArray SpeckledPng(int every) {
   QImage image(kAtCap, QImage::Format_RGBA8888);
   std::mt19937 random(11);
@@ -96,42 +92,75 @@ struct Case {
   std::function<QByteArray()> make;
 };
 
+constexpr test::Quarters kColours{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgb(240, 200, 20)};
+constexpr test::Quarters kWithHole{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgba(0, 0, 0, 0)};
+
+// A PNG of 300 x 200 whose image data runs on past its last row, as far as
+// the byte cap holds.
+QByteArray PngRunningOnToTheByteCap() {
+  const qsizetype plain = test::BlackPng({300, 200}).size();
+  const qsizetype perRow = (test::BlackPng({300, 200}, 10'000).size() - plain) / 10'000 + 1;
+  return test::BlackPng({300, 200}, (kPictureCap - plain) / perRow - 1000);
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases{
       {"photo_8000x6000_baseline_jpeg", [] { return test::LargePhoto(); }},
       {"progressive_colour_photo_8000x6000", [] { return test::NoisyProgressivePhoto(); }},
-      {"rgba_png_8000x6000", [] { return SpeckledPng(170); }},
-      {"progressive_grey_jpeg_claiming_8000x6000", [] { return test::ProgressiveJpegClaiming(kAtCap, false); }},
-      // The most each JPEG way may still take: memory (four components held
-      // whole, as many rows as the caps allow), and work (as many costly
-      // scans as the work budget allows, Huffman- and arithmetic-coded).
+      {"baseline_444_photo_8000x6000",
+       [] { return test::QuartersJpeg(kAtCap, kColours, {.fullChroma = true, .quality = 50}); }},
+      // The most a JPEG may hold: four components held whole, as many rows
+      // as the memory cap allows.
       {"progressive_cmyk_jpeg_8000_wide_at_the_memory_cap",
-       [] { return Largest(64, 6000, [](int h) { return test::ProgressiveCmykJpeg({8000, h}); }); }},
-      {"progressive_grey_jpeg_8000x6000_refinement_scans_at_the_work_cap",
+       [] { return Largest(8, 6000 / 8, [](int rows) { return test::ProgressiveCmykJpeg({8000, 8 * rows}); }) ; }},
+      // The most a JPEG may decode: refinement scans over every block, as
+      // many as the block budget allows at 8000 x 6000, and as many as the
+      // scan cap allows over as many blocks as the budget then leaves.
+      {"progressive_grey_jpeg_8000x6000_refinement_scans_at_the_block_budget",
        [] { return Largest(2, kJpegScanCap, [](int n) { return test::RefiningJpeg(kAtCap, n); }); }},
-      {"arithmetic_jpeg_8000x6000_scans_at_the_work_cap",
-       [] { return Largest(1, kJpegScanCap, [](int n) { return test::ArithmeticJpeg(kAtCap, n); }); }},
+      {"progressive_grey_jpeg_8000_wide_scan_cap_refinement_scans_at_the_block_budget",
+       [] { return Largest(8, 6000 / 8, [](int rows) { return test::RefiningJpeg({8000, 8 * rows}, kJpegScanCap); }); }},
+      // The costliest pictures of the other formats: the most data to
+      // inflate, the most samples, interlacing, a frame kept for disposal.
+      {"rgba_png_8000x6000", [] { return SpeckledPng(170); }},
+      {"rgba_png_16_bit_8000x6000",
+       [] { return test::QuartersPng(kAtCap, kWithHole, test::PngLayout{6, 16}); }},
+      {"interlaced_rgb_png_8000x6000",
+       [] { return test::QuartersPng(kAtCap, kColours, test::PngLayout{2, 8, true}); }},
+      {"gif_8000x6000", [] { return test::QuartersGif(kAtCap, kColours); }},
+      {"gif_5792x5792_restored_to_previous_with_transparency",
+       [] { return test::QuartersGif({5792, 5792}, kWithHole, true); }},
+      {"rle8_bmp_8000x6000", [] { return test::QuartersBmp(kAtCap, kColours, test::BmpLayout{8, true}); }},
+      // A local picture only (over the byte cap): the tile alone is timed.
+      {"local_24_bit_bmp_8000x6000_top_down",
+       [] { return test::QuartersBmp(kAtCap, kColours, test::BmpLayout{24, false, true}); }},
+      // Data the reader never decodes: text, image data past the last row,
+      // LZW data walking past the frame.
+      {"png_16x16_with_compressed_text_to_the_byte_cap", [] { return TextPng("zTXt", 7'500'000); }},
+      {"png_16x16_with_empty_text_chunks_to_the_byte_cap", [] { return TextPng("tEXt", 0); }},
+      {"png_300x200_with_data_running_on_to_the_byte_cap", [] { return PngRunningOnToTheByteCap(); }},
+      {"gif_1x1_walking_100000000_pixels", [] { return test::GifWalking({1, 1}, {1, 1}, 100'000'000); }},
+      // Refused.
       {"refused_progressive_cmyk_jpeg_claiming_8000x6000", [] { return test::ProgressiveCmykJpeg(kAtCap); }},
       {"refused_progressive_444_jpeg_claiming_8000x6000",
        [] { return test::ProgressiveJpegClaiming(kAtCap, true, true); }},
+      {"refused_baseline_444_jpeg_claiming_8000x6000_a_scan_per_component",
+       [] { return test::ScanPerComponentJpeg(kAtCap); }},
       {"refused_progressive_grey_jpeg_8000x6000_99_refinement_scans", [] { return test::RefiningJpeg(kAtCap, 99); }},
-      {"refused_arithmetic_jpeg_8000x6000_99_scans", [] { return test::ArithmeticJpeg(kAtCap, 99); }},
+      {"refused_progressive_grey_jpeg_800x600_2001_refinement_scans",
+       [] { return test::RefiningJpeg({800, 600}, 2001); }},
       {"refused_progressive_grey_jpeg_8000x6000_over_the_scan_cap",
        [] { return test::ProgressiveJpegWithScans(kAtCap, kJpegScanCap); }},
+      {"refused_arithmetic_jpeg_8000x6000_99_scans", [] { return test::ArithmeticJpeg(kAtCap, 99); }},
+      {"refused_arithmetic_photo_8000x6000",
+       [] { return test::QuartersJpeg(kAtCap, kColours, {.arithmetic = true, .texture = true}); }},
+      {"refused_arithmetic_photo_8000x6000_with_fill_bytes",
+       [] {
+         return test::WithFillBytes(test::QuartersJpeg(kAtCap, kColours, {.arithmetic = true, .texture = true}),
+                                    test::kFillBeforeStuffedBytes);
+       }},
       {"refused_progressive_444_jpeg_claiming_20000x20000",
        [] { return test::ProgressiveJpegClaiming({20000, 20000}, true, true); }},
-      // Text chunks up to the byte cap, dropped before decoding: megabytes of
-      // compressed text each, or as many empty ones as fit.
-      {"png_16x16_with_compressed_text_to_the_byte_cap", [] { return TextPng("zTXt", 7'500'000); }},
-      {"png_16x16_with_empty_text_chunks_to_the_byte_cap", [] { return TextPng("tEXt", 0); }},
-      // Image data that inflates to just within what is let past the rows.
-      {"png_300x200_with_data_running_on_1_mb",
-       [] { return test::BlackPng({300, 200}, (1 << 20) / (1 + 3 * 300) - 1); }},
-      // LZW data decoding to as many pixels as the cap lets the decoder walk,
-      // on a screen as large as Qt's allocation limit takes.
-      {"gif_1x1_walking_the_pixel_cap", [] { return test::GifWalking({1, 1}, {1, 1}, kPicturePixelCap - 4096); }},
-      {"gif_5600x5600_walking_the_pixel_cap",
-       [] { return test::GifWalking({5600, 5600}, {5600, 5600}, kPicturePixelCap - 4096); }},
   };
   return cases;
 }
@@ -173,8 +202,9 @@ double g_photoCheckMs = 0;
 
 void Run(benchmark::State& state, size_t i, Operation op) {
   const QByteArray bytes = Bytes(i);
-  if (bytes.isEmpty() || bytes.size() > kPictureCap) {
-    state.SkipWithError("not made, or over the byte cap");
+  // A download is never over the byte cap; a local picture may be.
+  if (bytes.isEmpty() || (op == Check && bytes.size() > kPictureCap)) {
+    state.SkipWithError("not made, or a check over the byte cap");
     return;
   }
   bool accepted = false;
@@ -210,12 +240,13 @@ int PeakOne(const QString& file, const QString& opName) {
 }
 
 int Peaks() {
-  std::printf("%-66s %-6s %8s %-9s %12s %9s %12s %8s %8s\n", "case", "op", "bytes", "result", "peak_rise_MB", "time_ms",
+  std::printf("%-80s %-6s %9s %-9s %12s %9s %12s %8s %8s\n", "case", "op", "bytes", "result", "peak_rise_MB", "time_ms",
               "process_MB", "x_peak", "x_time");
   double photoPeak = 0, photoMs = 0;  // the photo's check: the first case, first op
   for (size_t i = 0; i < Cases().size(); ++i) {
     const QByteArray bytes = Bytes(i);
     for (const Op& op : kOps) {
+      if (op.run == Check && bytes.size() > kPictureCap) continue;  // never downloaded
       QProcess child;
       child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-one"), FileOf(i), QLatin1String(op.name)});
       child.waitForFinished(-1);
@@ -226,7 +257,7 @@ int Peaks() {
         photoPeak = peak;
         photoMs = ms;
       }
-      std::printf("%-66s %-6s %8lld %-9s %12s %9s %12s %8.1f %8.1f\n", Cases()[i].name, op.name, (long long)bytes.size(),
+      std::printf("%-80s %-6s %9lld %-9s %12s %9s %12s %8.1f %8.1f\n", Cases()[i].name, op.name, (long long)bytes.size(),
                   out[0].constData(), out[1].constData(), out[2].constData(), out[3].constData(), peak / photoPeak,
                   ms / photoMs);
     }

@@ -36,17 +36,39 @@ class PicturesTest : public test::WindowTest {
     return path;
   }
 
+  // How ExpectEveryReader is to find a picture read.
+  struct Reading {
+    bool refused = false;
+    // How far the peak resident memory may grow while a reader runs, beyond
+    // the picture LoadPicture and LoadPictureImage draw whole (0: not checked).
+    int64_t maxGrowth = 0;
+    // The picture's own size, when it is large: LoadPicture and
+    // LoadPictureImage draw it whole, and refuse it when that would take
+    // more than 128 MB. Unset: small.
+    QSize own;
+    // The file is the bytes followed by zeros up to this size; IsPicture,
+    // which gets bytes, is not asked (0: the file is the bytes).
+    qint64 paddedTo = 0;
+  };
+
   // Reads the bytes, saved as a downloaded picture is, with every reader: each
   // one accepts them (draws them) or refuses them as a file that is no picture,
   // the control keeping its picture; the peak resident memory may grow by
   // less than maxGrowth (0: not checked).
   void ExpectEveryReader(const QByteArray& bytes, bool refused, int64_t maxGrowth) {
+    ExpectEveryReader(bytes, Reading{refused, maxGrowth, QSize(), 0});
+  }
+  void ExpectEveryReader(const QByteArray& bytes, const Reading& r) {
     ImageBox box;
     box.resize(132, 70);
     QPixmap kept(1, 1);
     kept.fill(Qt::green);
     WriteFileBytes(QStringLiteral("100.png"), bytes);
     const QString path = PathOf(QStringLiteral("100.png"));
+    if (r.paddedTo > 0) {
+      QFile file(path);
+      ASSERT_TRUE(file.resize(r.paddedTo));  // a sparse file: the zeros take no disk
+    }
     const std::string drawnInBox = "drawn 132 x 70";
     // What a reader makes of the file: what it drew, "no", or the error it raised.
     const auto intoBox = [&](auto load) {
@@ -56,23 +78,36 @@ class PicturesTest : public test::WindowTest {
         return "drawn " + std::to_string(s.width()) + " x " + std::to_string(s.height());
       };
     };
+    // The two readers that draw the picture whole hold it: 4 bytes a pixel.
+    const int64_t whole = r.own.isValid() ? 4 * int64_t(r.own.width()) * r.own.height() : 0;
+    const bool wholeRefused = r.refused || whole > (int64_t(128) << 20);
+    const auto asRead = [](const QImage& image) {
+      if (image.isNull()) return std::string("null");
+      const bool drawable = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+      return drawable ? std::string("read") : "read as format " + std::to_string(int(image.format()));
+    };
     struct Way {
       const char* name;
       std::function<std::string()> read;
       std::string accepted, refused;
+      bool refuses;
+      int64_t holds;  // the picture it draws, held beside what decoding takes
     };
     const std::string loadError = "999 Error loading picture " + path.toStdString();
-    const std::vector<Way> ways{
-        {"IsPicture", [&] { return std::string(IsPicture(bytes) ? "yes" : "no"); }, "yes", "no"},
-        {"LoadPicture", [&] { return std::string(LoadPicture(path).isNull() ? "null" : "read"); }, "read",
-         "481 Invalid picture"},
-        {"LoadPictureImage", [&] { return std::string(LoadPictureImage(path).isNull() ? "null" : "read"); }, "read",
-         "481 Invalid picture"},
-        {"LoadImageStretch", intoBox([&] { return LoadImageStretch(path, box), true; }), drawnInBox, loadError},
-        {"LoadImageFit", intoBox([&] { return LoadImageFit(path, box), true; }), drawnInBox, loadError},
-        {"LoadImageStretchIfPicture", intoBox([&] { return LoadImageStretchIfPicture(path, box); }), drawnInBox, "no"},
-        {"LoadImageFitIfPicture", intoBox([&] { return LoadImageFitIfPicture(path, box); }), drawnInBox, "no"},
+    const std::string invalid = "481 Invalid picture";
+    std::vector<Way> ways{
+        {"LoadPicture", [&] { return asRead(LoadPicture(path).toImage()); }, "read", invalid, wholeRefused, whole},
+        {"LoadPictureImage", [&] { return asRead(LoadPictureImage(path)); }, "read", invalid, wholeRefused, whole},
+        {"LoadImageStretch", intoBox([&] { return LoadImageStretch(path, box), true; }), drawnInBox, loadError, r.refused, 0},
+        {"LoadImageFit", intoBox([&] { return LoadImageFit(path, box), true; }), drawnInBox, loadError, r.refused, 0},
+        {"LoadImageStretchIfPicture", intoBox([&] { return LoadImageStretchIfPicture(path, box); }), drawnInBox, "no",
+         r.refused, 0},
+        {"LoadImageFitIfPicture", intoBox([&] { return LoadImageFitIfPicture(path, box); }), drawnInBox, "no", r.refused,
+         0},
     };
+    if (r.paddedTo == 0)
+      ways.insert(ways.begin(), Way{"IsPicture", [&] { return std::string(IsPicture(bytes) ? "yes" : "no"); }, "yes",
+                                    "no", r.refused, 0});
     for (const Way& w : ways) {
       SCOPED_TRACE(w.name);
       box.setPicture(kept);
@@ -84,16 +119,52 @@ class PicturesTest : public test::WindowTest {
           outcome = std::to_string(e.number()) + " " + e.description().toStdString();
         }
       });
-      EXPECT_EQ(outcome, refused ? w.refused : w.accepted);
-      if (refused) {
+      EXPECT_EQ(outcome, w.refuses ? w.refused : w.accepted);
+      if (r.refused) {
         EXPECT_EQ(box.picture().cacheKey(), kept.cacheKey()) << "the control keeps its picture";
       }
-      if (maxGrowth == 0) continue;
+      if (r.maxGrowth == 0) continue;
       if (grown < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
-      EXPECT_LT(grown, maxGrowth) << "peak resident memory grew by " << grown / (1 << 20) << " MB";
+#if defined(__SANITIZE_ADDRESS__)
+      // AddressSanitizer's shadow and quarantine grow with what is allocated.
+      if (!r.refused) continue;
+#endif
+      const int64_t limit = r.maxGrowth + (w.refuses ? 0 : w.holds);
+      EXPECT_LT(grown, limit) << "peak resident memory grew by " << grown / (1 << 20) << " MB, the limit "
+                              << limit / (1 << 20) << " MB";
+    }
+  }
+
+  // The file ExpectEveryReader read, stretched into a 160 x 120 box on
+  // white: each quarter shows its colour (a transparent one white) at its
+  // middle, the right way up and the right way round.
+  void ExpectQuarters(const test::Quarters& q, int tolerance = 12) {
+    ImageBox box;
+    box.resize(160, 120);
+    ASSERT_TRUE(LoadImageStretchIfPicture(PathOf(QStringLiteral("100.png")), box));
+    const QImage shown = box.picture().toImage();
+    struct Quarter {
+      const char* name;
+      QPoint at;
+      QRgb colour;
+    };
+    for (const Quarter& quarter : {Quarter{"top left", {40, 30}, q.topLeft}, Quarter{"top right", {120, 30}, q.topRight},
+                                   Quarter{"bottom left", {40, 90}, q.bottomLeft},
+                                   Quarter{"bottom right", {120, 90}, q.bottomRight}}) {
+      const QColor expected = qAlpha(quarter.colour) == 0 ? QColor(Qt::white) : QColor(quarter.colour);
+      const QColor got = shown.pixelColor(quarter.at);
+      EXPECT_TRUE(test::Near(got, expected, tolerance))
+          << quarter.name << ": " << got.name().toStdString() << ", not " << expected.name().toStdString();
     }
   }
 };
+
+// Quarters of four colours, of four greys (as grey pictures hold them), and
+// of three colours and a transparent quarter.
+constexpr test::Quarters kColours{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgb(240, 200, 20)};
+constexpr test::Quarters kGreys{qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(64, 64, 64), qRgb(190, 190, 190)};
+constexpr test::Quarters kWithHole{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgba(0, 0, 0, 0)};
+constexpr test::Quarters kGreyHole{qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(64, 64, 64), qRgba(0, 0, 0, 0)};
 
 TEST(FitRectTest, DrawnSizeRoundsFirstThenTheMargins) {
   struct Row {
@@ -274,7 +345,9 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
       {"refinement scans of 16 x 16, each after bytes that are no segment",
        test::WithJunkBeforeScans(test::RefiningJpeg({16, 16}, 99)), false},
       {"progressive grey JPEG of 16 x 16 of 99 refinement scans", test::RefiningJpeg({16, 16}, 99), false},
-      {"arithmetic-coded JPEG of 16 x 16 of 99 scans", test::ArithmeticJpeg({16, 16}, 99), false},
+      // No arithmetic-coded JPEG is read, whatever its size: web browsers
+      // read none, so no store serves one.
+      {"arithmetic-coded JPEG of 16 x 16 of 99 scans", test::ArithmeticJpeg({16, 16}, 99), true},
       {"progressive colour JPEG of 16 x 16, as written", test::ProgressiveJpegClaiming({16, 16}, true), false},
       {"black PNG of 300 x 200", test::BlackPng({300, 200}), false},
   };
@@ -286,13 +359,13 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
   }
 }
 
-// A picture the header's size does not bound: a PNG's compressed text
-// (which the decoder would inflate and keep beside the picture: 45 MB of text
-// in 60 KB here, hundreds of MB in a larger file) is not handed to the
-// decoder, and the picture is drawn; a PNG whose image data inflates far past
-// its rows, or a GIF whose frame or data make the decoder walk more pixels
-// than the cap (some 2,500 per byte of LZW data, whatever the frame's size),
-// is refused. Each would take seconds or hundreds of MB.
+// A picture the header's size does not bound: a PNG's text (which a decoder
+// would inflate and keep beside the picture: 45 MB of text in 60 KB here,
+// hundreds of MB in a larger file) is never read, and the picture is drawn;
+// so is a PNG whose image data inflates far past its rows, or a GIF whose
+// LZW data walks more pixels than its frame (some 2,500 per byte), for
+// decoding stops at the last row. A GIF whose frame reaches past the pixel
+// cap is refused. Read to the end, each would take seconds or hundreds of MB.
 TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeader) {
   QImage small(16, 16, QImage::Format_RGB32);
   small.fill(Qt::darkCyan);
@@ -307,12 +380,18 @@ TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeade
     const char* name;
     QByteArray bytes;
     bool refused;
+    int64_t maxGrowth = 16 << 20;
   };
   const std::vector<Row> rows{
       {"PNG of 16 x 16 with 6 zTXt chunks of 7.5 MB of text", test::PngWithText(small, "zTXt", 6, 7'500'000), false},
       {"PNG of 16 x 16 with 6 compressed iTXt chunks of 7.5 MB", test::PngWithText(small, "iTXt", 6, 7'500'000), false},
-      {"black PNG of 1000 x 16 whose data runs 20,000 rows on", test::BlackPng({1000, 16}, 20'000), true},
-      {"GIF of 1 x 1 whose data walks 100,000,000 pixels", test::GifWalking({1, 1}, {1, 1}, 100'000'000), true},
+      // Plain text takes no inflating, only keeping: 7.5 MB if it were read.
+      {"PNG of 16 x 16 with 5 tEXt chunks of 1.5 MB of text", test::PngWithText(small, "tEXt", 5, 1'500'000), false,
+       4 << 20},
+      // Rows past the last are never inflated, so they cost nothing.
+      {"black PNG of 1000 x 16 whose data runs 20,000 rows on", test::BlackPng({1000, 16}, 20'000), false},
+      // Only the frame's pixels are decoded, whatever the data walks.
+      {"GIF of 1 x 1 whose data walks 100,000,000 pixels", test::GifWalking({1, 1}, {1, 1}, 100'000'000), false},
       {"GIF of 1 x 1 with a frame of 20000 x 20000", test::GifWalking({1, 1}, {20000, 20000}, 1000), true},
       {"GIF of 300 x 200 whose data walks its frame", test::GifWalking({300, 200}, {300, 200}, 60'000), false},
       {"GIF of our own skin, written with giflib", FileBytes(QStringLiteral("skin.gif")), false},
@@ -326,8 +405,149 @@ TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeade
     SCOPED_TRACE(r.name);
     ASSERT_FALSE(r.bytes.isEmpty());
     ASSERT_LT(r.bytes.size(), kPictureCap);
-    ExpectEveryReader(r.bytes, r.refused, 16 << 20);
+    ExpectEveryReader(r.bytes, r.refused, r.maxGrowth);
   }
+}
+
+// Every layout of a picture within the pixel cap is drawn, the right way up
+// and round, holding little more than the picture drawn and a row: any
+// depth, palette, grey, alpha or interlacing of a PNG (its ancillary chunks
+// passed over); a GIF whose first frame is to be restored to the picture
+// before it, which a decoder that draws every frame keeps a copy of; BMPs
+// stored bottom-up or top-down, run-length coded or in bit fields. Decoded
+// whole at their own size and then converted or scaled, the large ones
+// would take 200 to 400 MB.
+TEST_F(PicturesTest, APictureOfAnyLayoutWithinThePixelCapIsDrawnInLittleMemory) {
+  using test::BmpLayout;
+  using test::PngLayout;
+  struct Row {
+    const char* name;
+    std::function<QByteArray()> make;  // made when its row runs: the large BMPs are 144 MB each
+    QSize size;
+    test::Quarters colours;
+  };
+  const QSize cap(8000, 6000), square(5792, 5792);  // the square: the largest within 128 MB drawn whole
+  const std::vector<Row> rows{
+      {"16-bit grey PNG", [&] { return test::QuartersPng(square, kGreys, PngLayout{0, 16}); }, square, kGreys},
+      {"16-bit grey PNG, interlaced", [&] { return test::QuartersPng(square, kGreys, PngLayout{0, 16, true}); }, square,
+       kGreys},
+      {"16-bit RGBA PNG with an iCCP and an sPLT chunk",
+       [] {
+         return test::QuartersPng({4096, 4095}, kWithHole,
+                                  PngLayout{6, 16, false, {{"iCCP", test::IccpData()}, {"sPLT", test::SpltData(4096)}}});
+       },
+       {4096, 4095}, kWithHole},
+      {"grey PNG", [&] { return test::QuartersPng(cap, kGreys, PngLayout{0, 8}); }, cap, kGreys},
+      {"palette PNG with a transparent quarter", [&] { return test::QuartersPng(cap, kWithHole, PngLayout{3, 8}); }, cap,
+       kWithHole},
+      {"interlaced RGB PNG", [&] { return test::QuartersPng(cap, kColours, PngLayout{2, 8, true}); }, cap, kColours},
+      {"16-bit RGB PNG", [&] { return test::QuartersPng(cap, kColours, PngLayout{2, 16}); }, cap, kColours},
+      {"grey and alpha PNG", [] { return test::QuartersPng({301, 201}, kGreyHole, PngLayout{4, 8}); }, {301, 201},
+       kGreyHole},
+      {"GIF", [&] { return test::QuartersGif(cap, kColours); }, cap, kColours},
+      {"GIF whose first frame is restored to the previous picture, with a transparent colour",
+       [&] { return test::QuartersGif(square, kWithHole, true); }, square, kWithHole},
+      {"24-bit BMP, bottom-up", [&] { return test::QuartersBmp(cap, kColours, BmpLayout{24}); }, cap, kColours},
+      {"24-bit BMP, top-down", [&] { return test::QuartersBmp(cap, kColours, BmpLayout{24, false, true}); }, cap,
+       kColours},
+      {"RLE8 BMP", [&] { return test::QuartersBmp(cap, kColours, BmpLayout{8, true}); }, cap, kColours},
+      {"4-bit BMP, top-down", [] { return test::QuartersBmp({301, 201}, kColours, BmpLayout{4, false, true}); },
+       {301, 201}, kColours},
+      {"16-bit BMP of 5-6-5 bit fields", [] { return test::QuartersBmp({301, 201}, kColours, BmpLayout{16}); },
+       {301, 201}, kColours},
+      {"32-bit BMP of bit fields in another order, top-down",
+       [] { return test::QuartersBmp({301, 201}, kColours, BmpLayout{32, false, true}); }, {301, 201}, kColours},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " of " + std::to_string(r.size.width()) + " x " +
+                 std::to_string(r.size.height()));
+    const QByteArray bytes = r.make();
+    ASSERT_FALSE(bytes.isEmpty());
+    ExpectEveryReader(bytes, Reading{false, 48 << 20, r.size, 0});
+    // 5-6-5 keeps 5 bits of red and blue.
+    ExpectQuarters(r.colours, 16);
+  }
+}
+
+
+// A JPEG is decoded by libjpeg within its own memory limit, the scan cap and
+// the block budget, and only what the picture needs is read. What its
+// decoder must hold before the first row (the coefficients of a progressive
+// JPEG, or of one coded a scan per component) is bound by kJpegMemoryCap,
+// however little of the file makes it; its COM and APPn segments are passed
+// over unread, never kept. A JPEG that decodes each row as it comes holds
+// next to nothing, however large. Too many scans are refused before they are
+// decoded, whatever they cost; an arithmetic-coded JPEG is not read at all;
+// a local file over 64 MB is refused unread. Fill bytes (FF before a marker
+// or a stuffed FF) are passed over as the decoder passes over them.
+TEST_F(PicturesTest, AJpegIsBoundedByWhatLibjpegHoldsAndDecodes) {
+  // A progressive CMYK JPEG 8000 wide holds 512,000 bytes of coefficients
+  // each 8 rows: one just within the cap (2 MB left for libjpeg's other
+  // pools), one just over it.
+  constexpr int64_t kBlockRowBytes = 4 * 1000 * 64 * 2;
+  constexpr int within = int((kJpegMemoryCap - (2 << 20)) / kBlockRowBytes) * 8;
+  constexpr int over = int(kJpegMemoryCap / kBlockRowBytes + 1) * 8;
+  constexpr int64_t held = within / 8 * kBlockRowBytes;
+  static_assert(over / 8 * kBlockRowBytes < int64_t(300) << 20);
+  // 2,001 scans of 7,500 blocks: within the block budget, so only the scan
+  // cap can refuse them.
+  static_assert(int64_t(100 * 75) * 2001 < kJpegBlockBudget);
+  const auto withSegments = [](const QByteArray& jpeg) {
+    std::vector<std::pair<uchar, QByteArray>> segments{
+        {0xE1, QByteArray("Exif\0\0", 6) + QByteArray(60'000, 'e')},
+        {0xE2, QByteArray("ICC_PROFILE\0\1\1", 14) + QByteArray(60'000, 'i')}};
+    for (auto& comment : test::CommentSegments(7'900'000)) segments.push_back(std::move(comment));
+    return test::WithSegmentsAfterStart(jpeg, segments);
+  };
+  const QSize cap(8000, 6000);
+  const QByteArray arithmetic = test::QuartersJpeg(cap, kColours, {.arithmetic = true, .texture = true});
+  ASSERT_GT(test::StuffedBytes(arithmetic), 0);
+  const QByteArray photo = test::QuartersJpeg({640, 480}, kColours, {.restartRows = 1, .texture = true});
+  ASSERT_GT(test::StuffedBytes(photo), 0);
+  const QByteArray filled = test::WithFillBytes(photo, test::kFillBeforeMarkers | test::kFillBeforeStuffedBytes);
+  struct Row {
+    std::string name;
+    std::function<QByteArray()> make;
+    Reading reading;
+    const test::Quarters* colours = nullptr;  // checked when drawn
+  };
+  const int64_t refusedGrowth = 16 << 20;
+  const std::vector<Row> rows{
+      {"progressive CMYK JPEG of 8000 x " + std::to_string(within) +
+           " (just within the memory cap) with 7.9 MB of COM segments, an APP1 and an APP2",
+       [&] { return withSegments(test::ProgressiveCmykJpeg({8000, within})); },
+       {false, held + (12 << 20), {8000, within}, 0}},
+      {"progressive CMYK JPEG of 8000 x " + std::to_string(over) + " (just over the memory cap)",
+       [] { return test::ProgressiveCmykJpeg({8000, over}); }, {true, refusedGrowth, {}, 0}},
+      {"baseline colour JPEG claiming 8000 x 6000 without subsampling, a scan for each component",
+       [&] { return test::ScanPerComponentJpeg(cap); }, {true, refusedGrowth, {}, 0}},
+      {"progressive grey JPEG of 800 x 600 of 2,001 refinement scans", [] { return test::RefiningJpeg({800, 600}, 2001); },
+       {true, refusedGrowth, {}, 0}},
+      {"arithmetic-coded colour photo of 8000 x 6000", [&] { return arithmetic; }, {true, refusedGrowth, {}, 0}},
+      {"the same with a fill byte before each stuffed FF",
+       [&] { return test::WithFillBytes(arithmetic, test::kFillBeforeStuffedBytes); }, {true, refusedGrowth, {}, 0}},
+      {"baseline colour photo of 8000 x 6000 without subsampling",
+       [&] { return test::QuartersJpeg(cap, kColours, {.fullChroma = true, .quality = 50}); },
+       {false, 48 << 20, cap, 0}, &kColours},
+      {"photo of 640 x 480 with restarts, a fill byte before every marker and every stuffed FF", [&] { return filled; },
+       {false, 48 << 20, {640, 480}, 0}, &kColours},
+      {"local file of a photo of 640 x 480 and zeros, over 64 MB", [&] { return photo; },
+       {true, refusedGrowth, {}, (qint64(64) << 20) + 1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QByteArray bytes = r.make();
+    ASSERT_FALSE(bytes.isEmpty());
+    if (r.reading.paddedTo == 0) {
+      ASSERT_LT(bytes.size(), kPictureCap);
+    }
+    ExpectEveryReader(bytes, r.reading);
+    if (r.colours) ExpectQuarters(*r.colours);
+  }
+  // The fill bytes change nothing drawn.
+  WriteFileBytes(QStringLiteral("plain.jpg"), photo);
+  WriteFileBytes(QStringLiteral("filled.jpg"), filled);
+  EXPECT_EQ(LoadPictureImage(PathOf(QStringLiteral("filled.jpg"))), LoadPictureImage(PathOf(QStringLiteral("plain.jpg"))));
 }
 
 // Only the four formats the kiosk names are read, whatever the file is
@@ -404,9 +624,10 @@ TEST_F(PicturesTest, APngsTextIsDroppedAndItsPixelsStay) {
 }
 
 // Under an address-space limit, a picture whose decoding cannot get the
-// memory it asks for is refused or drawn, never the end of the program. The
-// test program runs this test again in a child process, which sets the
-// limit on itself.
+// memory it asks for is refused or drawn, never the end of the program, and
+// no reader waits for ever (as on threads that could not start). The test
+// program runs this test again in a child process, which sets the limit on
+// itself.
 TEST_F(PicturesTest, NoPictureEndsTheProgramWhenMemoryRunsOut) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's own allocator ends the program when an address-space limit is reached";
@@ -420,17 +641,29 @@ TEST_F(PicturesTest, NoPictureEndsTheProgramWhenMemoryRunsOut) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=PicturesTest.NoPictureEndsTheProgramWhenMemoryRunsOut")});
-    ASSERT_TRUE(child.waitForFinished(120'000));
+    // Making the pictures takes some seconds, reading them well under one
+    // each: a child still running after two minutes waits for ever.
+    if (!child.waitForFinished(120'000)) {
+      child.kill();
+      child.waitForFinished();
+      FAIL() << "a reader hangs under the address-space limit: " << child.readAllStandardOutput().right(2000).toStdString();
+    }
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal";
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().right(2000).toStdString();
     return;
   }
   QImage small(16, 16, QImage::Format_RGB32);
   small.fill(Qt::darkCyan);
-  // Not the large photos: under the limit, Qt's scaler cannot start its
-  // threads and waits for them for ever.
+  // Ordinary large pictures too: drawing them must not wait on threads that
+  // the limit keeps from starting.
+  const QSize cap(8000, 6000);
   const std::vector<QByteArray> pictures{test::PngWithText(small, "zTXt", 20, 7'500'000),
-                                         test::ProgressiveJpegClaiming({8000, 6000}, true, true)};
+                                         test::ProgressiveJpegClaiming(cap, true, true),
+                                         test::QuartersGif(cap, kColours),
+                                         test::QuartersBmp(cap, kColours, test::BmpLayout{24}),
+                                         test::QuartersPng(cap, kGreys, test::PngLayout{0, 8}),
+                                         test::LargePhoto(),
+                                         test::NoisyProgressivePhoto()};
   for (size_t i = 0; i < pictures.size(); ++i) WriteFileBytes(QStringLiteral("%1.png").arg(i), pictures[i]);
   QFile status(QStringLiteral("/proc/self/status"));
   ASSERT_TRUE(status.open(QIODevice::ReadOnly));

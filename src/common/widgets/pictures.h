@@ -21,21 +21,28 @@ inline constexpr int GdipLoad = 999;
 
 // The most pixels a picture's header may claim: an 8000 x 6000 photo. Every
 // reader below refuses a larger picture before decoding it, as it refuses a
-// file that is no picture: decoding a progressive JPEG holds 2 bytes per
-// sample at its full size, whatever size it is drawn at (288 MB for colour
-// without subsampling at this cap).
+// file that is no picture.
 inline constexpr int64_t kPicturePixelCap = 48'000'000;
-// The most scans a JPEG may hold: a progressive one's every scan is a pass
-// over the whole picture, and a few bytes make one. Encoders write up to
-// about ten.
+// The most a JPEG's decoder may hold, libjpeg's own memory limit: a JPEG
+// whose scans must all be read before its first row (progressive, or one
+// scan a component) holds 2 bytes per sample of the whole picture, whatever
+// size it is drawn at. A progressive 8000 x 6000 photo with its chroma
+// halved both ways holds 144 MB; with it kept whole, 288 MB, over the limit.
+inline constexpr int64_t kJpegMemoryCap = int64_t(240) << 20;
+// The most scans a JPEG may hold, and the most 8 x 8 blocks its scans may
+// decode in all: every scan of such a JPEG is a pass over its components'
+// blocks, and a few bytes make one. Encoders write up to about ten scans; a
+// progressive 8000 x 6000 photo decodes some 6 million blocks.
 inline constexpr int kJpegScanCap = 100;
+inline constexpr int64_t kJpegBlockBudget = 30'000'000;
 
 // A picture file as it is (GIF, PNG, JPEG or BMP, told by its first bytes
-// whatever its name; a PNG's text is not read). A file that is no readable
-// picture, of another format, or over a cap (see ReadAtSize in pictures.cpp)
-// raises 481 "Invalid picture". Callers test that the file exists.
+// whatever its name; see DecodePicture). A file that is no readable picture,
+// of another format, over a cap, or whose decoded picture would take more
+// than 128 MB, raises 481 "Invalid picture". Callers test that the file
+// exists.
 QPixmap LoadPicture(const QString& path);
-// The same, as decoded (a GIF stays 8-bit indexed).
+// The same, as decoded: RGB32, or ARGB32_Premultiplied where it is not opaque.
 QImage LoadPictureImage(const QString& path);
 
 // The file drawn on a background of width x height (-1: the picture's own

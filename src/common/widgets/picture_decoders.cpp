@@ -173,7 +173,7 @@ class PngChunks {
 
  private:
   bool Skip(qint64 bytes) {
-    if (!in_.isSequential() && bytes > (1 << 16)) return in_.seek(in_.pos() + bytes) && in_.pos() <= in_.size();
+    if (!in_.isSequential() && bytes > (1 << 16)) return in_.pos() + bytes <= in_.size() && in_.seek(in_.pos() + bytes);
     char scrap[1 << 14];
     while (bytes > 0) {
       const qint64 got = in_.read(scrap, std::min<qint64>(bytes, sizeof scrap));
@@ -638,7 +638,7 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
       palette[i] = qRgb(c[2], c[1], c[0]);
     }
   }
-  if (in.isSequential() ? in.pos() > offset : !in.seek(offset)) return QImage();
+  if (in.isSequential() ? in.pos() > offset : offset > in.size() || !in.seek(offset)) return QImage();
   while (in.isSequential() && in.pos() < offset) {
     uchar scrap;
     if (!ReadExactly(in, &scrap, 1)) return QImage();

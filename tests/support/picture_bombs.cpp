@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -734,6 +735,9 @@ int64_t PeakResident() {
 }
 
 int64_t PeakGrowth(const std::function<void()>& step) {
+  // Freed memory the heap still holds would take the step's allocations
+  // without growing the resident size: it is given back first.
+  malloc_trim(0);
   // "5" sets the high-water mark back to the current resident size.
   const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
   if (fd < 0) return -1;

@@ -590,7 +590,9 @@ TEST_F(PicturesTest, APngsTextIsDroppedAndItsPixelsStay) {
     EXPECT_TRUE(IsPicture(png));
     WriteFileBytes(QStringLiteral("100.png"), png);
     const QImage read = LoadPictureImage(PathOf(QStringLiteral("100.png")));
-    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), colours);
+    // Read premultiplied, as every picture with transparency is drawn.
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              colours.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   }
 
   // The rows of an interlaced picture and of a picture of one bit a pixel

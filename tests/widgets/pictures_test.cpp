@@ -306,20 +306,25 @@ TEST_F(PicturesTest, ALargePhotoIsDecodedAtTheSizeItIsDrawn) {
     EXPECT_FALSE(IsPicture(bytes)) << bytes.left(20).toStdString();
 }
 
-// A picture whose header claims more pixels than the cap, or a JPEG of more
-// scans than its cap or whose decoding would hold or take more than its caps,
-// is refused before it is decoded, by every reader and exactly as a file that
-// is no picture. Each
-// refused file is 155 bytes to 1.2 MB; decoded, the JPEGs would hold
-// their claimed size's coefficients (0.8 to 1.2 GB at 20000 x 20000, 96 MB one
-// row over 8000 x 6000) and the PNG would take seconds. The same makers'
-// files of a small size are pictures.
-TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
+// A picture whose header claims more pixels than the cap, or a JPEG that
+// would hold more than libjpeg's memory limit, is refused before it is
+// decoded; a JPEG whose scans pass the scan cap or the block budget is
+// refused when it reaches either, having cost no more than an accepted one.
+// Every reader refuses them exactly as a file that is no picture. Each
+// refused file is 155 bytes to 1.2 MB; decoded, the JPEGs would hold their
+// claimed size's coefficients (0.8 to 1.2 GB at 20000 x 20000, 96 MB one
+// row over 8000 x 6000) or take seconds. The same makers' files of a small
+// size are pictures.
+TEST_F(PicturesTest, APictureOverThePixelScanOrBlockCapIsRefused) {
   struct Row {
     const char* name;
     QByteArray bytes;
     bool refused;
+    int64_t maxGrowth = 16 << 20;
   };
+  // A JPEG refused once its scans reach the scan cap or the block budget has
+  // held its coefficients by then: those of a grey 8000 x 6000, 96 MB.
+  const int64_t heldUntilRefused = 8000 * 6000 * 2 + (16 << 20);
   const std::vector<Row> rows{
       {"progressive grey JPEG claiming 20000 x 20000", test::ProgressiveJpegClaiming({20000, 20000}, false), true},
       {"progressive colour JPEG claiming 20000 x 20000", test::ProgressiveJpegClaiming({20000, 20000}, true), true},
@@ -328,18 +333,18 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
       // Within the pixel cap, but each scan a pass over 48 megapixels (seconds
       // for some hundreds; 8 MB hold hundreds of thousands).
       {"progressive grey JPEG claiming 8000 x 6000 with 200 more scans",
-       test::ProgressiveJpegWithScans({8000, 6000}, 200), true},
+       test::ProgressiveJpegWithScans({8000, 6000}, 200), true, heldUntilRefused},
       {"progressive grey JPEG of 16 x 16 with 50 more scans", test::ProgressiveJpegWithScans({16, 16}, 50), false},
       // Within the pixel and scan caps: four components held whole (384 MB),
       // or each scan a costly pass (seconds in all) in 1 to 110 KB.
       {"progressive CMYK JPEG claiming 8000 x 6000", test::ProgressiveCmykJpeg({8000, 6000}), true},
-      {"progressive grey JPEG claiming 8000 x 6000 of 99 refinement scans", test::RefiningJpeg({8000, 6000}, 99), true},
+      {"progressive grey JPEG claiming 8000 x 6000 of 99 refinement scans", test::RefiningJpeg({8000, 6000}, 99), true, heldUntilRefused},
       {"arithmetic-coded JPEG claiming 8000 x 6000 of 99 scans without data", test::ArithmeticJpeg({8000, 6000}, 99),
        true},
       {"the same refinement scans, each after bytes that are no segment",
-       test::WithJunkBeforeScans(test::RefiningJpeg({8000, 6000}, 99)), true},
+       test::WithJunkBeforeScans(test::RefiningJpeg({8000, 6000}, 99)), true, heldUntilRefused},
       {"progressive grey JPEG claiming 8000 x 6000 of 99 AC scans with a restart after every block",
-       test::RestartingJpeg({8000, 6000}, 99), true},
+       test::RestartingJpeg({8000, 6000}, 99), true, heldUntilRefused},
       {"progressive CMYK JPEG of 16 x 16", test::ProgressiveCmykJpeg({16, 16}), false},
       {"progressive grey JPEG of 16 x 16 of 99 AC scans with restarts", test::RestartingJpeg({16, 16}, 99), false},
       {"refinement scans of 16 x 16, each after bytes that are no segment",
@@ -355,7 +360,7 @@ TEST_F(PicturesTest, APictureOverThePixelOrScanCapIsRefusedBeforeDecoding) {
     SCOPED_TRACE(r.name);
     ASSERT_FALSE(r.bytes.isEmpty());
     ASSERT_LT(r.bytes.size(), kPictureCap);
-    ExpectEveryReader(r.bytes, r.refused, r.refused ? 16 << 20 : 0);
+    ExpectEveryReader(r.bytes, r.refused, r.refused ? r.maxGrowth : 0);
   }
 }
 

@@ -34,7 +34,7 @@ inline constexpr int64_t kJpegMemoryCap = int64_t(240) << 20;
 // blocks, and a few bytes make one. Encoders write up to about ten scans; a
 // progressive 8000 x 6000 photo decodes some 6 million blocks.
 inline constexpr int kJpegScanCap = 100;
-inline constexpr int64_t kJpegBlockBudget = 20'000'000;
+inline constexpr int64_t kJpegBlockBudget = 16'000'000;
 
 // A picture file as it is (GIF, PNG, JPEG or BMP, told by its first bytes
 // whatever its name; see DecodePicture). A file that is no readable picture,

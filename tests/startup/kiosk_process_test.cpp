@@ -212,6 +212,19 @@ class KioskWindows {
   Window Box(const QProcess& p) const {
     return First(p, [](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !IsLogin(w); });
   }
+  // The second start shows its refusal, which OK ends, and the first runs on.
+  void ExpectRefused(QProcess& second, const QProcess& first) const {
+    const auto refusal = Box(second);
+    EXPECT_TRUE(refusal) << "the second start shows no refusal";
+    EXPECT_FALSE(Login(second)) << "two kiosks run";
+    if (refusal) {
+      x_.PressReturn(refusal->id);  // OK
+      EXPECT_TRUE(second.waitForFinished(5000)) << "the refused start does not end";
+      EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(second.exitCode(), 0);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
+  }
   // Up to ms for the process to show its login window or a box, or to end.
   void WaitForEither(const QProcess& p, int ms = 20000) const {
     QElapsedTimer t;
@@ -269,15 +282,7 @@ void KioskProcessTest::RunTwoUsers(const QString& program, mode_t mode, const st
       EXPECT_EQ(log, (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")}))
           << "only the start is logged";
     } else {
-      const auto refusal = windows.Box(second_);
-      EXPECT_TRUE(refusal) << "the second start shows no refusal";
-      EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
-      if (refusal) {
-        x.PressReturn(refusal->id);  // OK
-        EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
-        EXPECT_EQ(second_.exitCode(), 0);
-      }
-      EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+      windows.ExpectRefused(second_, kiosk_);
     }
     for (QProcess* p : {&kiosk_, &second_}) {
       if (p->state() == QProcess::NotRunning) continue;
@@ -459,16 +464,7 @@ TEST_F(KioskProcessTest, OneKioskPerReadOnlyProgramFolderWhateverTheEnvironment)
 
     Start(second_, program, display.Name(), row.second(here));
     windows.WaitForEither(second_);
-    const auto box = windows.Box(second_);
-    EXPECT_TRUE(box) << "the second start shows no refusal";
-    EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
-    if (box) {
-      x.PressReturn(box->id);  // OK
-      EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
-      EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
-      EXPECT_EQ(second_.exitCode(), 0);
-    }
-    EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+    windows.ExpectRefused(second_, kiosk_);
 
     for (QProcess* p : {&kiosk_, &second_}) {
       if (p->state() == QProcess::NotRunning) continue;
@@ -517,15 +513,7 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
 
     Start(second_, Folder(), display.Name());
     windows.WaitForEither(second_);
-    const auto refusal = windows.Box(second_);
-    EXPECT_TRUE(refusal) << "the second start shows no refusal";
-    EXPECT_FALSE(windows.Login(second_)) << "two kiosks run";
-    if (refusal) {
-      x.PressReturn(refusal->id);  // OK
-      EXPECT_TRUE(second_.waitForFinished(5000)) << "the refused start does not end";
-      EXPECT_EQ(second_.exitCode(), 0);
-    }
-    EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the first keeps running";
+    windows.ExpectRefused(second_, kiosk_);
     struct stat st {};
     EXPECT_TRUE(::lstat(lock.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
 

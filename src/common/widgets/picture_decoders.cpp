@@ -38,12 +38,16 @@ class Canvas {
  public:
   // `ordered`: the rows of each target row come one after another (top-down
   // or bottom-up), so one row of sums is held; else all of them.
+  static bool Fits(QSize own, QSize target) {
+    return target != own || int64_t(own.width()) * own.height() * 4 <= kOwnSizeBytesCap;
+  }
+
   bool Begin(QSize own, QSize target, bool ordered) {
     own_ = own;
     target_ = target;
     direct_ = target == own;
     ordered_ = ordered;
-    if (direct_ && int64_t(own.width()) * own.height() * 4 > kOwnSizeBytesCap) return false;
+    if (!Fits(own, target)) return false;
     image_ = QImage(target, QImage::Format_ARGB32_Premultiplied);
     if (image_.isNull()) return false;
     image_.fill(Qt::transparent);
@@ -505,6 +509,11 @@ bool RunJpeg(JpegJob& job, const DrawnFor& drawnFor, QSize* source) {
   }
   cinfo->scale_num = EighthsFor(*source, target);
   cinfo->scale_denom = 8;
+  // Refused before any scan is decoded when it cannot be drawn.
+  jpeg_calc_output_dimensions(cinfo);
+  if (!Canvas::Fits(QSize(int(cinfo->output_width), int(cinfo->output_height)),
+                    target.boundedTo(QSize(int(cinfo->output_width), int(cinfo->output_height)))))
+    return false;
   if (!jpeg_start_decompress(cinfo)) return false;
   const QSize decoded(int(cinfo->output_width), int(cinfo->output_height));
   const QSize shrunk = target.boundedTo(decoded);

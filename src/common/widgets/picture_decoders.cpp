@@ -1,9 +1,7 @@
 #include "common/widgets/picture_decoders.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -36,12 +34,12 @@ constexpr int kBmpSideCap = 65535;
 // size the rows are written straight into the picture.
 class Canvas {
  public:
-  // `ordered`: the rows of each target row come one after another (top-down
-  // or bottom-up), so one row of sums is held; else all of them.
   static bool Fits(QSize own, QSize target) {
     return target != own || int64_t(own.width()) * own.height() * 4 <= kOwnSizeBytesCap;
   }
 
+  // `ordered`: the rows of each target row come one after another (top-down
+  // or bottom-up), so one row of sums is held; else all of them.
   bool Begin(QSize own, QSize target, bool ordered) {
     own_ = own;
     target_ = target;
@@ -137,6 +135,23 @@ bool WithinPixelCap(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width * height <= kPicturePixelCap;
 }
 
+// Passes over bytes of a file or of bytes in memory without holding them;
+// false when they run past its end (a file is then left at its end).
+bool SkipOn(QIODevice& in, qint64 bytes) {
+  // A seek drops the file's read buffer: only worth it over a long way.
+  if (!in.isSequential() && bytes > (1 << 16)) {
+    const qint64 to = in.pos() + bytes;
+    return in.seek(std::min(to, in.size())) && to <= in.size();
+  }
+  char scrap[1 << 14];
+  while (bytes > 0) {
+    const qint64 got = in.read(scrap, std::min<qint64>(bytes, sizeof scrap));
+    if (got <= 0) return false;
+    bytes -= got;
+  }
+  return true;
+}
+
 uint32_t Be32(const uchar* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
 // ---- PNG ----------------------------------------------------------------
@@ -176,17 +191,6 @@ class PngChunks {
   }
 
  private:
-  bool Skip(qint64 bytes) {
-    if (!in_.isSequential() && bytes > (1 << 16)) return in_.pos() + bytes <= in_.size() && in_.seek(in_.pos() + bytes);
-    char scrap[1 << 14];
-    while (bytes > 0) {
-      const qint64 got = in_.read(scrap, std::min<qint64>(bytes, sizeof scrap));
-      if (got <= 0) return false;
-      bytes -= got;
-    }
-    return true;
-  }
-
   // 1: a chunk's header is ready; 0: the end; -1: refused.
   int NextChunk() {
     for (;;) {
@@ -197,7 +201,7 @@ class PngChunks {
       const bool critical = (type[0] & 0x20) == 0;
       const bool kept = critical || std::memcmp(type, "tRNS", 4) == 0;
       if (!kept) {
-        if (!Skip(length + 4)) return 0;
+        if (!SkipOn(in_, length + 4)) return 0;
         continue;
       }
       // A palette is at most 768 bytes and its transparency 256.
@@ -218,12 +222,13 @@ class PngChunks {
 struct PngJob {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  bool haveInfo = false, done = false, failed = false;
+  bool haveInfo = false, done = false;
   png_uint_32 width = 0, height = 0;
   int64_t rowsDue = 0, rowsHad = 0;
   bool interlaced = false;
   Canvas canvas;
   std::vector<QRgb> line;
+  char piece[1 << 12];  // what libpng is fed at a time
 };
 
 constexpr int kPassX0[] = {0, 4, 0, 2, 0, 1, 0}, kPassY0[] = {0, 0, 4, 0, 2, 0, 1};
@@ -279,14 +284,14 @@ void PngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
 // gets small pieces: what follows the last row (data running on, chunks) is
 // not read past the piece that holds it (4 KB inflate to at most 4 MB).
 bool FeedPng(PngJob& job, PngChunks& chunks, int stage) {
-  static thread_local char piece[1 << 12];
+  auto* piece = reinterpret_cast<png_bytep>(job.piece);
   if (setjmp(png_jmpbuf(job.png))) return false;
   // What libpng kept back when it paused goes first.
-  if (stage == 1) png_process_data(job.png, job.info, reinterpret_cast<png_bytep>(piece), 0);
+  if (stage == 1) png_process_data(job.png, job.info, piece, 0);
   while (stage == 0 ? !job.haveInfo : !job.done) {
-    const qint64 got = chunks.Read(piece, sizeof piece);
+    const qint64 got = chunks.Read(job.piece, sizeof job.piece);
     if (got <= 0) return false;
-    png_process_data(job.png, job.info, reinterpret_cast<png_bytep>(piece), size_t(got));
+    png_process_data(job.png, job.info, piece, size_t(got));
   }
   return true;
 }
@@ -355,8 +360,7 @@ QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
   const GifImageDesc& d = gif->Image;
   const int64_t reachX = int64_t(d.Left) + d.Width, reachY = int64_t(d.Top) + d.Height;
   if (d.Width <= 0 || d.Height <= 0) return QImage();
-  if (gif->SWidth > 0 && gif->SHeight > 0 && !WithinPixelCap(gif->SWidth, gif->SHeight)) return QImage();
-  if (!WithinPixelCap(reachX, reachY)) return QImage();
+  // Within the cap, so are the screen and the frame's reach.
   const QSize own(int(std::max<int64_t>(gif->SWidth, reachX)), int(std::max<int64_t>(gif->SHeight, reachY)));
   if (!WithinPixelCap(own.width(), own.height())) return QImage();
   *source = own;
@@ -440,17 +444,9 @@ void JpegSkip(j_decompress_ptr cinfo, long count) {
     job.source.bytes_in_buffer -= size_t(count);
     return;
   }
-  qint64 left = count - qint64(job.source.bytes_in_buffer);
+  const qint64 left = count - qint64(job.source.bytes_in_buffer);
   job.source.bytes_in_buffer = 0;
-  if (!job.in->isSequential()) {
-    job.in->seek(std::min(job.in->size(), job.in->pos() + left));
-    return;
-  }
-  while (left > 0) {
-    const qint64 got = job.in->read(job.buffer, std::min<qint64>(left, sizeof job.buffer));
-    if (got <= 0) return;
-    left -= got;
-  }
+  SkipOn(*job.in, left);  // past the end, the next fill gives the end of image
 }
 
 // Counts each scan as libjpeg starts it: the scans, and the blocks they

@@ -9,10 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <new>
-#include <vector>
 
 #include "common/errors.h"
 #include "common/log.h"

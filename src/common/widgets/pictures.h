@@ -47,8 +47,8 @@ QImage LoadPictureImage(const QString& path);
 
 // The file drawn on a background of width x height (-1: the picture's own
 // size), stretched or, with fit, aspect-fitted and centred. A picture larger
-// than that is decoded at the size it is drawn, so a large photo stays within
-// Qt's image allocation limit. A file that cannot be decoded raises 999
+// than that is decoded at the size it is drawn, so a large photo holds little
+// more than what is drawn. A file that cannot be decoded raises 999
 // "Error loading picture " + path.
 QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit);
 

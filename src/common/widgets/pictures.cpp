@@ -15,7 +15,7 @@
 #include "common/misc.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
-#include "common/widgets/picture_decoders.h"
+#include "common/pictures/decode.h"
 #include "platform/file_replace.h"
 
 namespace kiosk {

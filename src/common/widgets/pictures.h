@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/pictures/decode.h"
+
 class QComboBox;
 class QWidget;
 
@@ -18,23 +20,6 @@ namespace eno {
 inline constexpr int InvalidPicture = 481;
 inline constexpr int GdipLoad = 999;
 }  // namespace eno
-
-// The most pixels a picture's header may claim: an 8000 x 6000 photo. Every
-// reader below refuses a larger picture before decoding it, as it refuses a
-// file that is no picture.
-inline constexpr int64_t kPicturePixelCap = 48'000'000;
-// The most a JPEG's decoder may hold, libjpeg's own memory limit: a JPEG
-// whose scans must all be read before its first row (progressive, or one
-// scan a component) holds 2 bytes per sample of the whole picture, whatever
-// size it is drawn at. A progressive 8000 x 6000 photo with its chroma
-// halved both ways holds 144 MB; with it kept whole, 288 MB, over the limit.
-inline constexpr int64_t kJpegMemoryCap = int64_t(240) << 20;
-// The most scans a JPEG may hold, and the most 8 x 8 blocks its scans may
-// decode in all: every scan of such a JPEG is a pass over its components'
-// blocks, and a few bytes make one. Encoders write up to about ten scans; a
-// progressive 8000 x 6000 photo decodes some 6 million blocks.
-inline constexpr int kJpegScanCap = 100;
-inline constexpr int64_t kJpegBlockBudget = 16'000'000;
 
 // A picture file as it is (GIF, PNG, JPEG or BMP, told by its first bytes
 // whatever its name; see DecodePicture). A file that is no readable picture,

@@ -1,0 +1,174 @@
+#include <algorithm>
+#include <vector>
+
+#include "common/pictures/box_filter.h"
+#include "common/pictures/decoders.h"
+
+namespace kiosk::decoders {
+namespace {
+
+// BMP has no size limit of its own; the other formats' is 65535 a side.
+constexpr int kBmpSideCap = 65535;
+
+uint32_t Le32(const uchar* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+int Le16(const uchar* p) { return p[0] | (p[1] << 8); }
+
+// A colour mask of a bit-field BMP: where its bits are and how many.
+struct Mask {
+  uint32_t mask = 0;
+  int shift = 0, bits = 0;
+  explicit Mask(uint32_t m = 0) : mask(m) {
+    if (!m) return;
+    while (!((m >> shift) & 1)) ++shift;
+    while (bits < 32 - shift && ((m >> (shift + bits)) & 1)) ++bits;
+  }
+  int Of(uint32_t v, int none) const {
+    if (!mask) return none;
+    const uint32_t x = (v & mask) >> shift;
+    const uint32_t most = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    return int((uint64_t(x) * 255 + most / 2) / most);
+  }
+};
+
+bool ReadExactly(QIODevice& in, uchar* data, qint64 count) {
+  return in.read(reinterpret_cast<char*>(data), count) == count;
+}
+
+}  // namespace
+
+QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
+  uchar file[14], head[124] = {};
+  if (!ReadExactly(in, file, 14) || !ReadExactly(in, head, 4)) return QImage();
+  const uint32_t offset = Le32(file + 10), headSize = Le32(head);
+  if (headSize != 12 && (headSize < 40 || headSize > 124)) return QImage();
+  if (!ReadExactly(in, head + 4, headSize - 4)) return QImage();
+  int64_t width, height;
+  int depth;
+  uint32_t compression = 0, colours = 0;
+  if (headSize == 12) {
+    width = Le16(head + 4);
+    height = Le16(head + 6);
+    depth = Le16(head + 10);
+  } else {
+    width = int32_t(Le32(head + 4));
+    height = int32_t(Le32(head + 8));
+    depth = Le16(head + 14);
+    compression = Le32(head + 16);
+    colours = Le32(head + 32);
+  }
+  const bool topDown = height < 0;
+  height = topDown ? -height : height;
+  if (width <= 0 || height <= 0 || width > kBmpSideCap || height > kBmpSideCap || !WithinPixelCap(width, height))
+    return QImage();
+  const bool rle = compression == 1 || compression == 2;
+  if (compression > 3 || (rle && (topDown || depth != (compression == 1 ? 8 : 4))) ||
+      (compression == 3 && depth != 16 && depth != 32))
+    return QImage();
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return QImage();
+
+  Mask red(0x7C00), green(0x3E0), blue(0x1F), alpha;  // 16 bits without fields: 5 each
+  if (depth == 32) red = Mask(0xFF0000), green = Mask(0xFF00), blue = Mask(0xFF);
+  if (compression == 3) {
+    uchar fields[12];
+    const uchar* f = head + 40;
+    if (headSize == 40) {
+      if (!ReadExactly(in, fields, 12)) return QImage();
+      f = fields;
+    }
+    red = Mask(Le32(f));
+    green = Mask(Le32(f + 4));
+    blue = Mask(Le32(f + 8));
+    if (headSize >= 56) alpha = Mask(Le32(head + 52));
+  }
+  QRgb palette[256];
+  std::fill(std::begin(palette), std::end(palette), qRgb(0, 0, 0));
+  if (depth <= 8) {
+    const int entries = colours == 0 || colours > (1u << depth) ? 1 << depth : int(colours);
+    const int each = headSize == 12 ? 3 : 4;
+    for (int i = 0; i < entries; ++i) {
+      uchar c[4];
+      if (!ReadExactly(in, c, each)) return QImage();
+      palette[i] = qRgb(c[2], c[1], c[0]);
+    }
+  }
+  if (in.isSequential() ? in.pos() > offset : offset > in.size() || !in.seek(offset)) return QImage();
+  while (in.isSequential() && in.pos() < offset) {
+    uchar scrap;
+    if (!ReadExactly(in, &scrap, 1)) return QImage();
+  }
+
+  const QSize own(static_cast<int>(width), static_cast<int>(height));
+  *source = own;
+  BoxFilter canvas;
+  if (!canvas.Begin(own, TargetFor(own, drawnFor), true)) return QImage();
+  std::vector<QRgb> line(static_cast<size_t>(width));
+  const auto rowAt = [&](int64_t row) { return int(topDown ? row : height - 1 - row); };
+
+  if (rle) {
+    // Rows bottom-up; a pixel no run reaches has the first colour.
+    std::vector<uchar> indexes(static_cast<size_t>(width), 0);
+    int64_t row = 0, x = 0;
+    const auto endRow = [&] {
+      for (int64_t i = 0; i < width; ++i) line[size_t(i)] = palette[indexes[size_t(i)]];
+      canvas.Put(rowAt(row), line.data(), 0, 1, int(width));
+      std::fill(indexes.begin(), indexes.end(), 0);
+      ++row;
+      x = 0;
+    };
+    const auto set = [&](int index) {
+      if (x < width) indexes[size_t(x)] = uchar(index);
+      ++x;
+    };
+    while (row < height) {
+      uchar pair[2];
+      if (!ReadExactly(in, pair, 2)) return QImage();
+      if (pair[0] > 0) {
+        for (int i = 0; i < pair[0]; ++i) set(depth == 8 ? pair[1] : (i % 2 == 0 ? pair[1] >> 4 : pair[1] & 15));
+      } else if (pair[1] == 0) {
+        endRow();
+      } else if (pair[1] == 1) {
+        while (row < height) endRow();
+      } else if (pair[1] == 2) {
+        uchar delta[2];
+        if (!ReadExactly(in, delta, 2)) return QImage();
+        for (int down = 0; down < delta[1] && row < height; ++down) {
+          const int64_t keep = x;
+          endRow();
+          x = keep;
+        }
+        x += delta[0];
+      } else {
+        const int count = pair[1];
+        const int bytes = depth == 8 ? count : (count + 1) / 2;
+        uchar run[256];
+        if (!ReadExactly(in, run, bytes + (bytes & 1))) return QImage();
+        for (int i = 0; i < count; ++i) set(depth == 8 ? run[i] : (i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 15));
+      }
+    }
+    return canvas.Finish();
+  }
+
+  const int64_t stride = (width * depth + 31) / 32 * 4;
+  std::vector<uchar> bytes(static_cast<size_t>(stride));
+  for (int64_t row = 0; row < height; ++row) {
+    if (!ReadExactly(in, bytes.data(), stride)) return QImage();
+    const uchar* p = bytes.data();
+    for (int64_t x = 0; x < width; ++x) {
+      QRgb& out = line[size_t(x)];
+      switch (depth) {
+        case 1: out = palette[(p[x / 8] >> (7 - x % 8)) & 1]; break;
+        case 4: out = palette[(p[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
+        case 8: out = palette[p[x]]; break;
+        case 24: out = qRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]); break;
+        default: {
+          const uint32_t v = depth == 16 ? uint32_t(Le16(p + 2 * x)) : Le32(p + 4 * x);
+          out = qRgba(red.Of(v, 0), green.Of(v, 0), blue.Of(v, 0), alpha.Of(v, 255));
+        }
+      }
+    }
+    canvas.Put(rowAt(row), line.data(), 0, 1, int(width));
+  }
+  return canvas.Finish();
+}
+
+}  // namespace kiosk::decoders

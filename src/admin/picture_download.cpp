@@ -11,6 +11,8 @@
 #include "common/state.h"
 #include "common/store_pages.h"
 #include "common/widgets/pictures.h"
+#include "main_window/frm_main.h"
+#include "menu/menu_pictures.h"
 #include "menu/menu_table.h"
 #include "platform/file_replace.h"
 
@@ -107,9 +109,10 @@ void DownloadServerPictures(const WaitPanel& wait) {
     if (LogoExistCheck(ToLong(G.m_StoreNo), wait)) {
       const QString url =
           G.m_BaseURL + Page(페이지::logoimag) + G.m_StoreNo + Page(페이지::logoimag_끝);
-      WriteLog((LoadURLMenuImage(url, true) ? QStringLiteral("서버에서 로고 다운로드 성공: ")
-                                            : QStringLiteral("서버에서 로고 다운로드 실패: ")) +
+      const bool written = LoadURLMenuImage(url, true);
+      WriteLog((written ? QStringLiteral("서버에서 로고 다운로드 성공: ") : QStringLiteral("서버에서 로고 다운로드 실패: ")) +
                url);
+      if (written && MainFormLoaded()) MainForm().PrefetchLogo();
     } else {
       WriteLog(QStringLiteral("서버에 로고 없음: ") + G.m_StoreNo);
     }
@@ -127,9 +130,12 @@ void DownloadServerPictures(const WaitPanel& wait) {
         // The code names the file and the address: one that would reach
         // another path or carry a query is not fetched.
         const bool plain = IsSafePictureName(code) && !code.contains(u'?') && !code.contains(u'#');
-        WriteLog((plain && LoadURLMenuImage(url, false) ? QStringLiteral("서버에서 이미지 다운로드 성공: ")
-                                               : QStringLiteral("서버에서 이미지 다운로드 실패: ")) +
+        const bool written = plain && LoadURLMenuImage(url, false);
+        WriteLog((written ? QStringLiteral("서버에서 이미지 다운로드 성공: ")
+                          : QStringLiteral("서버에서 이미지 다운로드 실패: ")) +
                  url);
+        // Decoded while the download goes on, before a guest draws it.
+        if (written) PrefetchMenuPicture(code);
       } else {
         WriteLog(QStringLiteral("서버에 이미지 없음: ") + code);
       }

@@ -15,6 +15,7 @@
 #include "common/misc.h"
 #include "common/state.h"
 #include "common/widgets/fonts.h"
+#include "common/widgets/picture_requests.h"
 #include "common/widgets/pictures.h"
 #include "main_window/reset_rules.h"
 #include "reception/guest_road.h"
@@ -614,6 +615,12 @@ void MainWindow::Form_Activate() {
   }
 }
 
+void MainWindow::PrefetchLogo() const {
+  // Drawn where the store's name stands (Init_Form).
+  if (G.m_UseLogo)
+    PrefetchPicture({QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png")), ssp상호->size(), true});
+}
+
 bool MainWindow::Init_Form(bool bFull) {
   Steps s(QStringLiteral("frmMain"), QStringLiteral("Init_Form"), ErrorPolicy::Sink());
   const MainLayout& l = LayoutFor(G.m_ScreenSize);
@@ -665,7 +672,7 @@ bool MainWindow::Init_Form(bool bFull) {
     if (G.m_UseLogo) {
       imp상호->setGeometry(ssp상호->geometry());
       const QString logo = QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"));
-      LoadImageFitIfPicture(logo, *imp상호);  // a missing logo, or one that is no picture, keeps the picture
+      ShowPicture(*imp상호, logo, true, nullptr);  // a missing logo, or one that is no picture, keeps the picture
     }
     ssp예상대기시간_커버->setCaption(names.coverCaption);
   });

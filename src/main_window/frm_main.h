@@ -133,6 +133,9 @@ class MainWindow : public FormBase {
   // The reset between guests; false when a step ended it (reported).
   bool Init_Form(bool bFull);
 
+  // Decodes the logo ahead of its next draw (the download has written it).
+  void PrefetchLogo() const;
+
   // Start button blinking (pictures 11 and 1 in turn).
   void SetStartButtonBlinking(bool on);
   bool StartButtonBlinking() const { return blink_.isActive(); }

@@ -11,6 +11,7 @@
 #include "common/misc.h"
 #include "common/state.h"
 #include "common/widgets/fonts.h"
+#include "common/widgets/picture_requests.h"
 #include "common/widgets/pictures.h"
 #include "menu/item_dialog_layout.h"
 #include "menu/menu_table.h"
@@ -135,10 +136,11 @@ void ItemDialogBase::RestartDeadline() { m_CloseTick = DeadlineAfter(TickCount()
 void ItemDialogBase::FillPictureAndTexts() {
   Steps s = Quiet("Form_Activate", ErrorPolicy::Then::Continue);
   s(1, [&] {
+    // Drawn once decoded; until then, and for a file that is missing or no
+    // picture, the placeholder.
     const QString name = MenuPictureName(Row()->at(메뉴열::num));
-    // A file that is missing or no picture shows the placeholder.
-    if (name.isEmpty() || !LoadImageStretchIfPicture(QDir(G.m_MenuImagePath).filePath(name), *메뉴사진))
-      메뉴사진->setPicture(opener_.placeholder);
+    ShowPicture(*메뉴사진, name.isEmpty() ? QString() : QDir(G.m_MenuImagePath).filePath(name), false,
+                &opener_.placeholder);
   });
   s(2, [&] {
     const MenuRow& r = *Row();

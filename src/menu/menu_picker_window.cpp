@@ -16,10 +16,12 @@
 #include "common/state.h"
 #include "common/store_pages.h"
 #include "common/widgets/fonts.h"
+#include "common/widgets/picture_requests.h"
 #include "common/widgets/pictures.h"
 #include "main_window/frm_main.h"
 #include "menu/item_dialog_opener.h"
 #include "menu/menu_loader.h"
+#include "menu/menu_pictures.h"
 #include "menu/menu_table.h"
 #include "menu/picker_catalogue.h"
 #include "menu/picker_logic.h"
@@ -143,7 +145,7 @@ MenuTile::MenuTile(QWidget* parent) : TouchControl(parent) {
   resize(kTileWidth, kTileHeight);
   메뉴사진 = new ImageBox(this);
   메뉴사진->setStretch(true);
-  메뉴사진->setGeometry(0, 0, kTileWidth, 70);
+  메뉴사진->setGeometry(QRect(QPoint(0, 0), kTilePicture));
   메뉴이름 = new Panel3D(this);
   메뉴이름->setGeometry(1, 75, kTileWidth - 2, 38);
   메뉴이름->setBevel(Panel3D::Bevel::None);
@@ -379,6 +381,9 @@ void MenuSelectWindow::ShowModal() {
   loop_ = &loop;
   if (isVisible()) loop.exec();
   loop_ = nullptr;
+  // The visit read the catalogue again: its new pictures, and any the visit
+  // pushed out, are decoded before the next guest's.
+  Skip([] { PrefetchMenuPictures(); });
 }
 
 void MenuSelectWindow::hideEvent(QHideEvent* event) {
@@ -549,14 +554,10 @@ void MenuSelectWindow::Show_Menu(const QString& category, int direction) {
     tile->메뉴이름->setCaption(cell(표시열::EntryName));
     tile->가격->setCaption(TilePriceText(cell(표시열::EntryPrice)));
     tile->가격->setProperty("tag", cell(표시열::EntryGroupCount));
+    // Drawn once decoded; until then, and for a file that is missing or no
+    // picture, the placeholder.
     const QString file = MenuPictureName(tile->tag);
-    // A file that is missing or no picture shows the placeholder; the rest of the page still fills.
-    try {
-      if (file.isEmpty() || !LoadImageStretchIfPicture(pictures.filePath(file), *tile->메뉴사진))
-        tile->메뉴사진->setPicture(imgList[2]);
-    } catch (...) {
-      return;  // the tiles after it stay blank
-    }
+    ShowPicture(*tile->메뉴사진, file.isEmpty() ? QString() : pictures.filePath(file), false, &imgList[2]);
   }
   for (; t < L.tiles; ++t) picMenu[size_t(t)]->hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -30,6 +31,8 @@ struct PickerLayout {
 };
 
 inline constexpr int kTileWidth = 132, kTileHeight = 141;
+// A tile's menu picture, at its top.
+inline constexpr QSize kTilePicture(kTileWidth, 70);
 inline constexpr int kCartRowWidth = 189, kCartRowHeight = 135;
 inline constexpr int kTabHeight = 89;
 

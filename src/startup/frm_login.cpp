@@ -21,6 +21,7 @@
 #include "common/widgets/pictures.h"
 #include "common/widgets/touch.h"
 #include "main_window/frm_main.h"
+#include "menu/menu_pictures.h"
 #include "platform/message_box.h"
 #include "platform/program_end.h"
 #include "platform/user_settings.h"
@@ -345,6 +346,8 @@ void LoginWindow::lblLogin_Click() {
       main.m_FirstActivated = true;
       main.show();
     });
+    // While the start screen waits for the first guest.
+    Quietly([&] { PrefetchMenuPictures(); });
     Quietly([&] { UnloadLoginForm(); });
     return;
   }

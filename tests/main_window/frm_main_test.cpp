@@ -337,6 +337,7 @@ TEST_F(MainWindowLoad, LogoFittedInPlaceOfTheName) {
   logo.fill(QColor(200, 0, 0));
   ASSERT_TRUE(logo.save(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"))));
   MainWindow& m = Make();
+  test::WaitForPictures();
   EXPECT_TRUE(m.ssp상호->isHidden());
   EXPECT_TRUE(m.ssp상호->caption().isEmpty());
   EXPECT_FALSE(m.imp상호->isHidden());
@@ -360,6 +361,7 @@ TEST_F(MainWindowLoad, ALargePhotoIsFittedAsTheLogo) {
     f.write(test::LargePhoto());
   }
   MainWindow& m = Make();
+  test::WaitForPictures();
   const QImage drawn = m.imp상호->picture().toImage();
   ASSERT_EQ(drawn.size(), QSize(400, 130));
   // 4:3 fitted into 400 x 130: 173 x 130 at x = 114, white bands left and right.
@@ -372,6 +374,7 @@ TEST_F(MainWindowLoad, ALargePhotoIsFittedAsTheLogo) {
 TEST_F(MainWindowLoad, LogoMissingKeepsThePicture) {
   G.m_UseLogo = true;
   MainWindow& m = Make();
+  test::WaitForPictures();
   EXPECT_TRUE(m.imp상호->picture().isNull());
 }
 
@@ -387,6 +390,7 @@ TEST_F(MainWindowLoad, LogoThatCannotBeReadCountsAsMissing) {
   UtilLib::SetObserver([&](const QString& line) { sunk << line; });
   MainWindow& m = Make();
   EXPECT_TRUE(m.Init_Form(false));
+  test::WaitForPictures();
   EXPECT_TRUE(sunk.isEmpty()) << sunk.value(0).toStdString();
   EXPECT_TRUE(m.imp상호->picture().isNull());
   EXPECT_EQ(m.ssp예상대기시간_커버->caption(), G.m_StoreName);
@@ -468,6 +472,7 @@ TEST_P(StartScreenLooks, StaffCornerShowsNothingOfItsOwn) {
     if (logo) WriteLogo();
     MainWindow& m = Make();
     ASSERT_TRUE(m.Init_Form(false));
+    test::WaitForPictures();
     ASSERT_TRUE(m.picFrame[4]->isHidden());
     const QImage shot = m.grab().toImage();
     const QColor ground = m.picFrame[0]->backColor();

@@ -38,6 +38,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  WaitForPictures();  // no decode of this test's files runs on into the next test
   w.reset();
   KioskTest::TearDown();
 }

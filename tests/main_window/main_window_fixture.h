@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "main_window/frm_main.h"
 #include "support/test_support.h"
+#include "support/wait_pictures.h"
 
 namespace kiosk::test {
 

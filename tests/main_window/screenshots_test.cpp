@@ -176,6 +176,7 @@ TEST_P(Screens, EveryScreen) {
   p.end();
   ASSERT_TRUE(logo.save(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"))));
   Reset();
+  test::WaitForPictures();
   Shot(QStringLiteral("13_start_logo"));
   // A name on two lines in the information area's card.
   G.m_StoreName = QStringLiteral("행복한 한우마을 본점 손칼국수");

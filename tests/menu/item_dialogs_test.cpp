@@ -95,12 +95,14 @@ TEST_F(ItemDialogTest, MenuPictureIsDrawnWhenItsFileExists) {
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(QDir(G.m_MenuImagePath).filePath(QStringLiteral("M7.png"))));
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M7"), QStringLiteral("a"), QStringLiteral("1")));
+  test::WaitForPictures();
   const QImage shown = d->메뉴사진->picture().toImage();
   EXPECT_EQ(shown.size(), QSize(245, 163));
   EXPECT_EQ(QColor(shown.pixel(120, 80)), QColor(Qt::red));
   // A code that would leave the picture folder is never used as a file name.
   ASSERT_TRUE(red.save(PathOf(QStringLiteral("x.png"))));
   auto e = Open<PlainItemDialog>(Menu(QStringLiteral("../x"), QStringLiteral("a"), QStringLiteral("1")));
+  test::WaitForPictures();
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
 }
 
@@ -111,6 +113,7 @@ TEST_F(ItemDialogTest, ALargePhotoIsDrawnInBothDialogs) {
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M9"), QStringLiteral("a"), QStringLiteral("1")));
   auto e = Open<OptionItemDialog>(Menu(QStringLiteral("M9"), QStringLiteral("b"), QStringLiteral("1"),
                                        {Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})}));
+  test::WaitForPictures();
   for (const QImage& shown : {d->메뉴사진->picture().toImage(), e->메뉴사진->picture().toImage()}) {
     ASSERT_EQ(shown.size(), QSize(245, 163));
     EXPECT_TRUE(test::Near(shown.pixelColor(20, 80), Qt::red));
@@ -125,9 +128,11 @@ TEST_F(ItemDialogTest, APictureFileThatCannotBeReadShowsThePlaceholder) {
   f.write("<html>");
   f.close();
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M8"), QStringLiteral("a"), QStringLiteral("1")));
+  test::WaitForPictures();
   EXPECT_EQ(d->메뉴사진->picture().toImage(), placeholder_.toImage());
   auto e = Open<OptionItemDialog>(Menu(QStringLiteral("M8"), QStringLiteral("b"), QStringLiteral("1"),
                                        {Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})}));
+  test::WaitForPictures();
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
 }
 

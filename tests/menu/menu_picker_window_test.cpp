@@ -325,6 +325,7 @@ TEST_P(PickerTest, TilesShowTheMenuPictureOrThePlaceholder) {
   ASSERT_TRUE(red.save(QDir(G.m_MenuImagePath).filePath("100.png")));
   G.m_DisplayMenus[4 + 9] = "../100";  // a code that would leave the folder
   MenuSelectWindow& p = Opened(GetParam(), QString());
+  test::WaitForPictures();
   EXPECT_EQ(p.picMenu[0]->메뉴사진->picture().toImage().pixelColor(60, 35), QColor(Qt::red));
   EXPECT_EQ(p.picMenu[1]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
 }
@@ -335,6 +336,7 @@ TEST_P(PickerTest, ALargePhotoIsDrawnInItsTile) {
   QDir().mkpath(G.m_MenuImagePath);
   WriteFileBytes(QStringLiteral("menu_img/100.png"), test::LargePhoto());
   MenuSelectWindow& p = Opened(GetParam(), QString());
+  test::WaitForPictures();
   const QImage shown = p.picMenu[0]->메뉴사진->picture().toImage();
   ASSERT_EQ(shown.size(), p.picMenu[0]->메뉴사진->size());
   EXPECT_TRUE(test::Near(shown.pixelColor(10, 35), Qt::red));
@@ -428,6 +430,7 @@ TEST_P(PickerTest, APictureThatCannotBeReadShowsThePlaceholderAndTheRestFill) {
     f.write(bytes);
   }
   MenuSelectWindow& p = Opened(GetParam(), QString());
+  test::WaitForPictures();
   const int shown = std::min(int(p.picMenu.size()), 21);  // "식사" holds 21
   for (int t = 0; t < shown; ++t) {
     EXPECT_EQ(p.picMenu[size_t(t)]->tag, QString::number(100 + t)) << t;

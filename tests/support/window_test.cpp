@@ -86,6 +86,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+  WaitForPictures();  // no decode of this test's files runs on into the next test
   DestroyAllForms();
   ReleaseInstanceLock();
   SetEndProgramHandler(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/wait_pictures.h"
 
 class QWidget;
 

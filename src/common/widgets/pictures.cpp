@@ -36,13 +36,8 @@ QImage ReadImage(const QString& path) {
   return DecodePicture(file, [](const QSize&) { return QSize(); }, &source);
 }
 
-// The picture file for a width x height control, stretched or fitted.
-QImage ReadForControl(const QString& path, int width, int height, bool fit, QSize* source) {
-  QFile file;
-  if (!OpenPicture(path, file)) {
-    *source = QSize();
-    return QImage();
-  }
+// The picture in `file` for a width x height control, stretched or fitted.
+QImage ReadForControl(QFile& file, int width, int height, bool fit, QSize* source) {
   return DecodePicture(
       file,
       [&](const QSize& own) {
@@ -53,10 +48,20 @@ QImage ReadForControl(const QString& path, int width, int height, bool fit, QSiz
       source);
 }
 
+// The same for the picture file at path.
+QImage ReadForControl(const QString& path, int width, int height, bool fit, QSize* source) {
+  QFile file;
+  if (!OpenPicture(path, file)) {
+    *source = QSize();
+    return QImage();
+  }
+  return ReadForControl(file, width, height, fit, source);
+}
+
 // The picture drawn on a background of width x height (-1: its own size). A
 // fitted picture's place comes from its own size (source) when it was
 // decoded smaller.
-QPixmap Drawn(const QImage& image, const QSize& source, int width, int height, const QColor& background, bool fit) {
+QImage Drawn(const QImage& image, const QSize& source, int width, int height, const QColor& background, bool fit) {
   if (width == -1 || height == -1) {
     width = image.width();
     height = image.height();
@@ -70,15 +75,15 @@ QPixmap Drawn(const QImage& image, const QSize& source, int width, int height, c
     const QSize own = source.isValid() && !source.isEmpty() ? source : image.size();
     p.drawImage(fit ? FitRect(own, canvas.size()) : canvas.rect(), image);
   }
-  return QPixmap::fromImage(canvas);
+  return canvas;
 }
 
 bool DrawnIfPicture(const QString& path, ImageBox& control, bool fit) {
-  if (!QFileInfo(path).isFile()) return false;
-  QSize source;
-  const QImage image = ReadForControl(path, control.width(), control.height(), fit, &source);
-  if (image.isNull()) return false;
-  control.setPicture(Drawn(image, source, control.width(), control.height(), Qt::white, fit));
+  QFile file;
+  if (!OpenPicture(path, file)) return false;
+  const QImage drawn = DrawnOnWhite(file, control.size(), fit);
+  if (drawn.isNull()) return false;
+  control.setPicture(QPixmap::fromImage(drawn));
   return true;
 }
 
@@ -122,7 +127,7 @@ QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor
   QSize source;
   const QImage image = ReadForControl(path, width, height, fit, &source);
   if (image.isNull()) Raise(eno::GdipLoad, QStringLiteral("Error loading picture ") + path);
-  return Drawn(image, source, width, height, background, fit);
+  return QPixmap::fromImage(Drawn(image, source, width, height, background, fit));
 }
 
 void LoadImageStretch(const QString& path, ImageBox& control) {
@@ -131,6 +136,13 @@ void LoadImageStretch(const QString& path, ImageBox& control) {
 
 void LoadImageFit(const QString& path, ImageBox& control) {
   control.setPicture(LoadPictureGdip(path, control.width(), control.height(), Qt::white, true));
+}
+
+QImage DrawnOnWhite(QFile& file, QSize box, bool fit) {
+  if (box.isEmpty()) return QImage();
+  QSize source;
+  const QImage image = ReadForControl(file, box.width(), box.height(), fit, &source);
+  return image.isNull() ? QImage() : Drawn(image, source, box.width(), box.height(), Qt::white, fit);
 }
 
 bool LoadImageStretchIfPicture(const QString& path, ImageBox& control) { return DrawnIfPicture(path, control, false); }

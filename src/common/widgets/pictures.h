@@ -9,6 +9,7 @@
 #include "common/pictures/decode.h"
 
 class QComboBox;
+class QFile;
 class QWidget;
 
 namespace kiosk {
@@ -51,6 +52,11 @@ void LoadImageFit(const QString& path, ImageBox& control);
 // then shows what it shows for a missing picture.
 bool LoadImageStretchIfPicture(const QString& path, ImageBox& control);
 bool LoadImageFitIfPicture(const QString& path, ImageBox& control);
+
+// The picture in an open file drawn into a box of that size on white, as
+// LoadImageStretchIfPicture and LoadImageFitIfPicture draw it; a null image
+// when it is no picture. Plain code over the file: safe on any thread.
+QImage DrawnOnWhite(QFile& file, QSize box, bool fit);
 
 // The bytes decode as a picture (GIF, PNG, JPEG or BMP) with the reader that
 // draws the pictures, at most at the size of the larger screen layout (as

@@ -1,0 +1,44 @@
+#pragma once
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+
+#include "common/pictures/picture_cache.h"
+
+namespace kiosk {
+
+class ImageBox;
+
+// Menu pictures and the logo, drawn from pictures decoded once for each size
+// they are drawn at, per version of their file (see PictureCache), on a
+// worker thread of their own: the window never waits for a decode.
+
+// The most the decoded pictures hold: 48 menus' tiles and item dialog
+// pictures take some 9.5 MB.
+inline constexpr int64_t kDecodedPicturesCap = int64_t(32) << 20;
+// The most of that the pictures decoded ahead of their first draw may take,
+// so that what guests open later never pushes them out at once.
+inline constexpr int64_t kPrefetchCap = int64_t(24) << 20;
+
+// Draws the picture file into the box at the box's size on white (fit:
+// aspect-fitted, else stretched) at once when it has been decoded.
+// Otherwise the box shows the placeholder (when given; else it keeps its
+// picture) and the picture follows when its decode is done, unless the box
+// has been given another picture since. A missing file, or one that is no
+// picture, shows the placeholder (or keeps the picture).
+void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* placeholder);
+
+// Decodes a picture ahead of its first draw, after every picture asked for
+// by ShowPicture; nothing when it is decoded already, or when the pictures
+// decoded ahead would take more than kPrefetchCap.
+void PrefetchPicture(const PictureUse& use);
+
+// Decodes queued or running.
+int PendingPictures();
+
+// The decoded pictures, and how many decodes were made (for tests and the
+// benchmarks).
+PictureCache& DecodedPictures();
+int64_t PictureDecodes();
+
+}  // namespace kiosk

@@ -119,6 +119,7 @@ void DownloadServerPictures(const WaitPanel& wait) {
   });
   // A copy: a tap during a check could reload the catalogue underneath.
   const MenuTable table = m_MenuTable;
+  const std::vector<PictureUse> ahead = MenuPicturesAhead();
   for (int row = 0; row < table.RowCount(); ++row) {
     s(2, [&] {
       const QString category = table.Cell(row, 메뉴열::category);
@@ -135,7 +136,7 @@ void DownloadServerPictures(const WaitPanel& wait) {
                           : QStringLiteral("서버에서 이미지 다운로드 실패: ")) +
                  url);
         // Decoded while the download goes on, before a guest draws it.
-        if (written) PrefetchMenuPicture(code);
+        if (written) PrefetchMenuPicture(code, ahead);
       } else {
         WriteLog(QStringLiteral("서버에 이미지 없음: ") + code);
       }

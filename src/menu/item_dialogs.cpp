@@ -133,6 +133,11 @@ const MenuRow* ItemDialogBase::Row() const {
 
 void ItemDialogBase::RestartDeadline() { m_CloseTick = DeadlineAfter(TickCount(), kItemDialogDeadlineMs); }
 
+void ItemDialogBase::RestartDeadlineWhenDrawn() {
+  if (isVisible()) repaint();
+  RestartDeadline();
+}
+
 void ItemDialogBase::FillPictureAndTexts() {
   Steps s = Quiet("Form_Activate", ErrorPolicy::Then::Continue);
   s(1, [&] {
@@ -287,6 +292,7 @@ void PlainItemDialog::Form_Activate() {
   FillPictureAndTexts();
   Steps s = Quiet("Form_Activate", ErrorPolicy::Then::Continue);
   s(4, [&] { 금액합계(); });
+  s(5, [&] { RestartDeadlineWhenDrawn(); });
 }
 
 bool PlainItemDialog::금액합계() {
@@ -420,6 +426,7 @@ void OptionItemDialog::Form_Activate() {
   s(6, [&] { lbl선택갯수->setCaption(QString::number(NonEmptyCount(m_Groups))); });
   for (int g = 0; g < kOptionColumns; ++g) s(8, [&] { Disp_AddMenu(m_Groups, g); });
   s(9, [&] { 금액합계(); });
+  s(10, [&] { RestartDeadlineWhenDrawn(); });
 }
 
 bool OptionItemDialog::Disp_AddMenu(const std::array<QString, kOptionColumns>& groups, int g) {

@@ -89,6 +89,9 @@ class ItemDialogBase : public FormBase {
  protected:
   ItemDialogBase(const ItemDialogHost& opener, const QString& skinName, int width, int height, QPoint offset);
   void RestartDeadline();
+  // The same once what the activation filled in is on the screen: the 30
+  // seconds count from when the guest can touch it.
+  void RestartDeadlineWhenDrawn();
   // Activation steps shared by both dialogs: picture, texts, quantity.
   void FillPictureAndTexts();
   // The add command's append to the picker's cart.

@@ -420,9 +420,16 @@ void MenuSelectWindow::Form_Activate() {
   m_MenuPage = 0;
   Skip([&] { Show_Menu(m_Category, 0); });
   Skip([&] { Draw_Order(); });
-  m_CloseTick = DeadlineAfter(TickCount(), kCountdownMs);
-  Timer3.start();
   setEnabled(true);
+  RestartDeadlineWhenDrawn();
+  Timer3.start();
+}
+
+void MenuSelectWindow::RestartDeadlineWhenDrawn() {
+  Skip([&] {
+    if (isVisible()) repaint();
+  });
+  m_CloseTick = DeadlineAfter(TickCount(), kCountdownMs);
 }
 
 void MenuSelectWindow::CmdLabel_Click(int index) {
@@ -468,8 +475,12 @@ void MenuSelectWindow::CmdLabel_Click(int index) {
     return;
   }
   label->setEnabled(true);
-  m_CloseTick = DeadlineAfter(TickCount(), kCountdownMs);
-  if (closing) Close();
+  if (closing) {
+    m_CloseTick = DeadlineAfter(TickCount(), kCountdownMs);
+    Close();
+  } else {
+    RestartDeadlineWhenDrawn();
+  }
 }
 
 void MenuSelectWindow::CmdLabel_DblClick(int index) {
@@ -565,11 +576,11 @@ void MenuSelectWindow::Show_Menu(const QString& category, int direction) {
 void MenuSelectWindow::대분류_Click(int index) {
   if (index < 0 || index > 4) return;
   if (대분류[size_t(index)]->caption().isEmpty()) return;
-  m_CloseTick = DeadlineAfter(TickCount(), kCountdownMs);
   m_Category = 대분류[size_t(index)]->caption();
   Skip([&] { Show_MainMenu(m_Category, 0); });
   m_MenuPage = 0;
   Skip([&] { Show_Menu(m_Category, 0); });
+  RestartDeadlineWhenDrawn();
 }
 
 void MenuSelectWindow::picMenu_Click(int index) {
@@ -608,8 +619,6 @@ void MenuSelectWindow::picMenu_Click(int index) {
     call.placeholder = imgList[2];
     ItemDialogs().Open(call, m_SELECTED);
   });
-  m_CloseTick = DeadlineAfter(TickCount(), kCountdownMs);
-  Timer3.start();
   Skip([&] {
     picShadow->hide();
     QCoreApplication::processEvents();
@@ -619,6 +628,8 @@ void MenuSelectWindow::picMenu_Click(int index) {
     picList->move(0, picList->height() > picBack->height() ? picBack->height() - picList->height() : 0);
   });
   tile->setEnabled(true);
+  RestartDeadlineWhenDrawn();
+  Timer3.start();
 }
 
 bool MenuSelectWindow::Draw_Order() {

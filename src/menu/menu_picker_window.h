@@ -110,6 +110,9 @@ class MenuSelectWindow : public FormBase, public MenuPicker {
   void PlaceOverMainWindow();
   void Close();
   void SetCountdownText(const QString& text);
+  // Restarts the 30 seconds once the page is on the screen, so that they
+  // count from when the guest can touch it, however long the drawing took.
+  void RestartDeadlineWhenDrawn();
   void QuantityStep(int index, int delta);
   struct Named {
     QString name;

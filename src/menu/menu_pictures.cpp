@@ -16,21 +16,37 @@ constexpr QSize kDialogPicture(item_layout::plain::메뉴사진.width, item_layo
 static_assert(item_layout::options::메뉴사진.width == kDialogPicture.width() &&
               item_layout::options::메뉴사진.height == kDialogPicture.height());
 
-void Prefetch(const QString& code, QSize size) {
+QString PicturePath(const QString& code) {
   const QString name = MenuPictureName(code);
-  if (!name.isEmpty()) PrefetchPicture({QDir(G.m_MenuImagePath).filePath(name), size, false});
+  return name.isEmpty() ? QString() : QDir(G.m_MenuImagePath).filePath(name);
 }
 
 }  // namespace
 
-void PrefetchMenuPictures() {
-  for (const QSize size : {kTilePicture, kDialogPicture})
-    for (int row = 0; row < m_MenuTable.RowCount(); ++row)
-      if (m_MenuTable.Cell(row, 메뉴열::category) != u"분류없음") Prefetch(m_MenuTable.Cell(row, 메뉴열::num), size);
+std::vector<PictureUse> MenuPicturesAhead() {
+  std::vector<PictureUse> ahead;
+  int64_t bytes = 0;
+  for (const QSize size : {kTilePicture, kDialogPicture}) {
+    for (int row = 0; row < m_MenuTable.RowCount(); ++row) {
+      if (m_MenuTable.Cell(row, 메뉴열::category) == u"분류없음") continue;
+      const QString path = PicturePath(m_MenuTable.Cell(row, 메뉴열::num));
+      if (path.isEmpty()) continue;
+      bytes += DrawnBytes(size);
+      if (bytes > kPrefetchCap) return ahead;
+      ahead.push_back({path, size, false});
+    }
+  }
+  return ahead;
 }
 
-void PrefetchMenuPicture(const QString& code) {
-  for (const QSize size : {kTilePicture, kDialogPicture}) Prefetch(code, size);
+void PrefetchMenuPictures() {
+  for (const PictureUse& use : MenuPicturesAhead()) PrefetchPicture(use);
+}
+
+void PrefetchMenuPicture(const QString& code, const std::vector<PictureUse>& ahead) {
+  const QString path = PicturePath(code);
+  for (const PictureUse& use : ahead)
+    if (use.path == path) PrefetchPicture(use);
 }
 
 }  // namespace kiosk

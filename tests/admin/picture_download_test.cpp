@@ -17,6 +17,8 @@
 #include "common/widgets/touch.h"
 #include "menu/menu_table.h"
 #include "support/large_photo.h"
+#include "common/widgets/picture_requests.h"
+#include "menu/picker_layout.h"
 #include "support/picture_bombs.h"
 #include "support/store_fixture.h"
 #include "support/tmpfs.h"
@@ -107,6 +109,21 @@ TEST_F(PictureDownloadTest, FetchesTheLogoAndEveryMenuPictureTheServiceHolds) {
   // The password never reaches the request log.
   EXPECT_FALSE(LogText(QStringLiteral("_WinHttp_3")).contains(G.m_LoginPassword));
   EXPECT_TRUE(LogText(QStringLiteral("_WinHttp_3")).contains(QStringLiteral("MenuExistCheck() ... ResponseStr:")));
+}
+
+// What the download writes is decoded while it goes on, at the sizes a tile
+// and an item dialog draw it, before any guest opens the picker.
+TEST_F(PictureDownloadTest, AWrittenPictureIsDecodedAheadOfItsFirstDraw) {
+  const std::vector<store::MenuItem> menus = Service().Data().menus;
+  ASSERT_FALSE(menus.empty());
+  AddRow(menus[0].num, QStringLiteral("칼국수"), QStringLiteral("면"));
+  DownloadServerPictures();
+  test::WaitForPictures();
+  const QString path = Picture(menus[0].num + QStringLiteral(".png"));
+  const auto version = VersionOfFile(path);
+  ASSERT_TRUE(version);
+  for (const QSize size : {kTilePicture, QSize(245, 163)})
+    EXPECT_TRUE(DecodedPictures().Holds({path, size, false}, *version)) << size.width() << " x " << size.height();
 }
 
 TEST_F(PictureDownloadTest, LeadingZerosStayInTheAddressAndTheFileName) {

@@ -351,6 +351,23 @@ TEST_F(MainWindowLoad, LogoFittedInPlaceOfTheName) {
   EXPECT_EQ(QColor(drawn.pixel(200, 5)), QColor(Qt::white));
 }
 
+// The logo is decoded once, not at every reset between guests.
+TEST_F(MainWindowLoad, TheLogoIsDecodedOnceForEveryReset) {
+  G.m_UseLogo = true;
+  QImage logo(200, 50, QImage::Format_RGB32);
+  logo.fill(QColor(200, 0, 0));
+  ASSERT_TRUE(logo.save(QDir(G.m_MenuImagePath).filePath(QStringLiteral("logo.png"))));
+  const int64_t before = PictureDecodes();
+  MainWindow& m = Make();
+  test::WaitForPictures();
+  for (int guest = 0; guest < 3; ++guest) {
+    ASSERT_TRUE(m.Init_Form(false));
+    EXPECT_EQ(QColor(m.imp상호->picture().toImage().pixel(200, 65)), QColor(200, 0, 0));  // at once
+  }
+  test::WaitForPictures();
+  EXPECT_EQ(PictureDecodes() - before, 1);
+}
+
 // A 48-megapixel photo as the logo is fitted in place of the name.
 TEST_F(MainWindowLoad, ALargePhotoIsFittedAsTheLogo) {
   G.m_UseLogo = true;

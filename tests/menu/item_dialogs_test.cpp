@@ -136,6 +136,32 @@ TEST_F(ItemDialogTest, APictureFileThatCannotBeReadShowsThePlaceholder) {
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
 }
 
+// The dialogs' 30 seconds count from when the filled dialog is on the
+// screen: one that takes longer than that to draw stays open.
+TEST_F(ItemDialogTest, TheCountdownStartsWhenTheFilledDialogHasBeenDrawn) {
+  for (bool options : {false, true}) {
+    SCOPED_TRACE(options ? "option groups" : "plain");
+    m_MenuTable.rows.push_back(
+        Menu(QStringLiteral("M1"), QStringLiteral("a"), QStringLiteral("1"),
+             {options ? Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})
+                      : QString()}));
+    const ItemDialogHost host{QPoint(100, 50), placeholder_, &cart_};
+    std::unique_ptr<ItemDialogBase> d;
+    if (options) d = std::make_unique<OptionItemDialog>(host);
+    else d = std::make_unique<PlainItemDialog>(host);
+    d->m_메뉴IDX = QString::number(m_MenuTable.RowCount() - 1);
+    d->show();
+    QCoreApplication::processEvents();  // on the screen, still empty
+    test::SlowFirstPaint slow(clock_, d.get(), 31000);
+    d->Form_Activate();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(slow.painted());
+    d->Timer3_Timer();
+    EXPECT_FALSE(d->unloaded());
+    EXPECT_EQ(d->ssp타이머->caption(), QStringLiteral("31초"));
+  }
+}
+
 TEST_F(ItemDialogTest, QuantityStepsStayWithin1And99AndRestartTheDeadline) {
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M1"), QStringLiteral("떡"), QStringLiteral("300")));
   clock_.ticks += 10000;

@@ -6,17 +6,20 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "common/http.h"
 #include "common/misc.h"
 #include "common/state.h"
+#include "common/widgets/picture_requests.h"
 #include "main_window/frm_main.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/message_box_qt.h"
 #include "menu/item_dialog_opener.h"
 #include "menu/menu_picker_window.h"
+#include "menu/menu_pictures.h"
 #include "menu/menu_table.h"
 #include "menu/picker_catalogue.h"
 #include "menu/picker_logic.h"
@@ -445,6 +448,145 @@ TEST_P(PickerTest, APictureThatCannotBeReadShowsThePlaceholderAndTheRestFill) {
   EXPECT_EQ(dialogs_.calls[0].m_SRL, "103");
 }
 
+// A picture of one colour as a menu's picture file (a new file each time:
+// the download writes beside it and renames).
+void SavePicture(const QString& code, QColor colour) {
+  QDir().mkpath(G.m_MenuImagePath);
+  QImage picture(80, 40, QImage::Format_RGB32);
+  picture.fill(colour);
+  const QDir folder(G.m_MenuImagePath);
+  ASSERT_TRUE(picture.save(folder.filePath(code + ".new"), "PNG"));
+  ASSERT_TRUE(QFile::remove(folder.filePath(code + ".png")) || !QFile::exists(folder.filePath(code + ".png")));
+  ASSERT_TRUE(QFile::rename(folder.filePath(code + ".new"), folder.filePath(code + ".png")));
+}
+
+QColor TileColour(const MenuSelectWindow& p, int tile) {
+  return p.picMenu[size_t(tile)]->메뉴사진->picture().toImage().pixelColor(60, 35);
+}
+
+// Each picture is decoded once for the size it is drawn at: later openings,
+// tabs and pages draw it at once from what was decoded; a file written anew
+// is decoded again, once.
+TEST_P(PickerTest, APictureIsDecodedOnceAcrossOpeningsAndTabsAndAgainWhenItsFileChanges) {
+  FillCatalogue();
+  for (int code = 100; code < 105; ++code) SavePicture(QString::number(code), Qt::red);
+  SavePicture("200", Qt::green);
+  const int64_t before = PictureDecodes();
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  test::WaitForPictures();
+  EXPECT_EQ(PictureDecodes() - before, 5);
+  EXPECT_EQ(TileColour(p, 0), QColor(Qt::red));
+  p.대분류_Click(1);  // "음료"
+  test::WaitForPictures();
+  EXPECT_EQ(TileColour(p, 0), QColor(Qt::green));
+  EXPECT_EQ(PictureDecodes() - before, 6);
+  // Back, a page on and back, a new visit: drawn at once, decoded no more.
+  p.대분류_Click(0);
+  EXPECT_EQ(TileColour(p, 0), QColor(Qt::red));
+  p.CmdLabel_Click(3);
+  p.CmdLabel_Click(2);
+  p.CmdLabel_Click(6);
+  MenuSelectWindow& again = Opened(GetParam(), QString());
+  for (int t = 0; t < 5; ++t) EXPECT_EQ(TileColour(again, t), QColor(Qt::red)) << t;
+  test::WaitForPictures();
+  EXPECT_EQ(PictureDecodes() - before, 6);
+  // The download replaces one: that one is decoded again.
+  SavePicture("101", Qt::blue);
+  again.Show_Menu(again.m_Category, 0);
+  test::WaitForPictures();
+  EXPECT_EQ(TileColour(again, 1), QColor(Qt::blue));
+  EXPECT_EQ(TileColour(again, 0), QColor(Qt::red));
+  EXPECT_EQ(PictureDecodes() - before, 7);
+}
+
+// A tile whose picture is not decoded yet shows the placeholder, and its
+// picture as soon as it is; one that shows another menu by then keeps what
+// it shows.
+TEST_P(PickerTest, ATileShowsThePlaceholderUntilItsPictureIsDecoded) {
+  FillCatalogue();
+  SavePicture("100", Qt::red);
+  SavePicture("101", Qt::blue);
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  // No window event has run: nothing decoded can have arrived.
+  EXPECT_EQ(p.picMenu[0]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
+  test::WaitForPictures();
+  EXPECT_EQ(TileColour(p, 0), QColor(Qt::red));
+  SavePicture("100", Qt::green);  // a new version, not decoded yet
+  p.Show_Menu(p.m_Category, 0);
+  p.대분류_Click(1);  // before it arrives the tile shows "200", which has no picture
+  test::WaitForPictures();
+  EXPECT_EQ(p.picMenu[0]->tag, "200");
+  EXPECT_EQ(p.picMenu[0]->메뉴사진->picture().toImage(), p.imgList[2].toImage());
+}
+
+// Pictures on disk are decoded ahead of the first opening, tiles and item
+// dialogs alike: the first guest's picker draws them at once.
+TEST_P(PickerTest, PicturesDecodedAheadAreDrawnAtTheFirstOpening) {
+  FillCatalogue();
+  for (int code = 100; code < 105; ++code) SavePicture(QString::number(code), Qt::red);
+  PrefetchMenuPictures();
+  test::WaitForPictures();
+  const int64_t before = PictureDecodes();
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  for (int t = 0; t < 5; ++t) EXPECT_EQ(TileColour(p, t), QColor(Qt::red)) << t;
+  const QString path = QDir(G.m_MenuImagePath).filePath("100.png");
+  EXPECT_TRUE(DecodedPictures().Holds({path, QSize(245, 163), false}, *VersionOfFile(path)));
+  test::WaitForPictures();
+  EXPECT_EQ(PictureDecodes(), before);
+}
+
+// A catalogue larger than the pictures decoded ahead may hold: they stop at
+// their cap, and asking again decodes nothing more (nothing is pushed out
+// and decoded again and again while the start screen waits).
+TEST_F(PickerTest, PicturesDecodedAheadStopAtTheirCap) {
+  QDir().mkpath(G.m_MenuImagePath);
+  const int menus = int(kPrefetchCap / DrawnBytes(kTilePicture)) + 100;
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  m_MenuTable = {};
+  for (int i = 0; i < menus; ++i) {
+    MenuRow row{};
+    row[메뉴열::num] = QString::number(1000 + i);
+    m_MenuTable.rows.push_back(row);
+    ASSERT_TRUE(picture.save(QDir(G.m_MenuImagePath).filePath(row[메뉴열::num] + ".png"), "PNG"));
+  }
+  const int64_t before = PictureDecodes();
+  PrefetchMenuPictures();
+  test::WaitForPictures();
+  const int64_t decoded = PictureDecodes() - before;
+  EXPECT_GT(decoded, 0);
+  EXPECT_LE(decoded * DrawnBytes(kTilePicture), kPrefetchCap);
+  EXPECT_LE(DecodedPictures().Bytes(), kDecodedPicturesCap);
+  PrefetchMenuPictures();
+  test::WaitForPictures();
+  EXPECT_EQ(PictureDecodes() - before, decoded);
+}
+
+// The 30 seconds count from when the guest can touch the page: a page that
+// takes longer than that to draw never closes the picker under the guest.
+TEST_P(PickerTest, TheCountdownStartsWhenThePageHasBeenDrawn) {
+  FillCatalogue();
+  MenuSelectWindow& p = Opened(GetParam(), QString());
+  QCoreApplication::processEvents();
+  struct Touch {
+    const char* name;
+    std::function<void()> touch;
+  };
+  for (const Touch& t : std::vector<Touch>{{"tab", [&] { p.대분류_Click(1); }},
+                                           {"next tile page", [&] { p.CmdLabel_Click(3); }},
+                                           {"next tab page", [&] { p.CmdLabel_Click(1); }},
+                                           {"item dialog closed", [&] { p.picMenu_Click(0); }}}) {
+    SCOPED_TRACE(t.name);
+    test::SlowFirstPaint slow(clock_, &p, 31000);
+    t.touch();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(slow.painted());
+    p.Timer3_Timer();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(p.ssp타이머->caption(), "31초");
+  }
+}
+
 TEST_P(PickerTest, ScreenshotWithSkins) {
   CopySkins();
   FillCatalogue();
@@ -515,6 +657,21 @@ TEST_F(PickerVisit, FirstActivationLoadsTheCatalogueLaterOnesOnlyLog) {
   const QStringList general = LogLines();
   EXPECT_TRUE(general.contains("  [MenuSelectMain→Form_Activate] Enter"));
   EXPECT_TRUE(general.contains("  [MenuSelectMain→Form_Activate] Quit"));
+}
+
+// The first page too: its countdown starts once it is on the screen.
+TEST_F(PickerVisit, ASlowFirstPageStillLeavesTheGuestThirtySeconds) {
+  MenuSelectWindow p(false);
+  p.m_FirstActivated = true;
+  p.show();
+  QCoreApplication::processEvents();  // on the screen, still empty
+  test::SlowFirstPaint slow(clock_, &p, 31000);
+  p.Form_Activate();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(slow.painted());
+  p.Timer3_Timer();
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_GT(Remaining(p.m_CloseTick, TickCount()), 29000);
 }
 
 TEST_F(PickerVisit, NoCatalogueEverLeavesTabsBlankAndTheGuestCanOnlyLeave) {

@@ -64,6 +64,18 @@ int QuitsAskedDuring(const std::function<void()>& step) {
   return watch.quits;
 }
 
+SlowFirstPaint::SlowFirstPaint(FakeClock& clock, QWidget* widget, uint64_t ms) : clock_(clock), ms_(ms) {
+  widget->installEventFilter(this);
+}
+
+bool SlowFirstPaint::eventFilter(QObject*, QEvent* event) {
+  if (event->type() == QEvent::Paint && !painted_) {
+    painted_ = true;
+    clock_.ticks += ms_;
+  }
+  return false;
+}
+
 BoxCloser::BoxCloser() {
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

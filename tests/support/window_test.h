@@ -49,6 +49,22 @@ void PostTap(QWidget* w);
 // is swallowed, so the test goes on.
 int QuitsAskedDuring(const std::function<void()>& step);
 
+// A page whose drawing takes `ms` milliseconds: the first paint of the
+// widget after it is made moves the fake clock on by that much.
+class SlowFirstPaint : public QObject {
+ public:
+  SlowFirstPaint(FakeClock& clock, QWidget* widget, uint64_t ms);
+  bool painted() const { return painted_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  FakeClock& clock_;
+  uint64_t ms_;
+  bool painted_ = false;
+};
+
 // While it lives, presses OK on each real message box soon after it opens
 // and notes the box's parent.
 class BoxCloser {

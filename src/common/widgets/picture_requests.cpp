@@ -72,19 +72,12 @@ class Worker : public QObject {
         it->second = true;
         if (const auto at = std::find(later_.begin(), later_.end(), use); at != later_.end()) {
           later_.erase(at);
-          laterBytes_ -= DrawnBytes(use.size);
           now_.push_back(use);
         }
       }
       return;
     }
-    if (now) {
-      now_.push_back(use);
-    } else {
-      if (DecodedPictures().Bytes() + laterBytes_ + DrawnBytes(use.size) > kPrefetchCap) return;
-      later_.push_back(use);
-      laterBytes_ += DrawnBytes(use.size);
-    }
+    (now ? now_ : later_).push_back(use);
     queued_[use] = now;
     if (!draining_) {
       draining_ = true;
@@ -123,7 +116,6 @@ class Worker : public QObject {
         } else if (!later_.empty()) {
           use = later_.front();
           later_.pop_front();
-          laterBytes_ -= DrawnBytes(use.size);
         } else {
           draining_ = false;
           return;
@@ -133,12 +125,14 @@ class Worker : public QObject {
       const QImage picture = Decode(use, &version);
       ++g_decodes;
       if (version.size >= 0) DecodedPictures().Store(use, version, picture);
-      QMetaObject::invokeMethod(this, [this, use] { Arrived(use); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, use, version, picture] { Arrived(use, version, picture); }, Qt::QueuedConnection);
     }
   }
 
-  // On the window thread: the boxes still waiting for the use are drawn.
-  void Arrived(const PictureUse& use) {
+  // On the window thread: the boxes still waiting for the use are drawn,
+  // when their file is still the version decoded; else it is asked for again.
+  void Arrived(const PictureUse& use, const FileVersion& version, const QImage& picture) {
     {
       std::lock_guard lock(mutex_);
       queued_.erase(use);
@@ -149,14 +143,20 @@ class Worker : public QObject {
     waiting_.erase(it);
     for (const Waiter& w : waiters) {
       if (!w.box || w.box->property(kWanted).toString() != WantedKey(use)) continue;
-      ShowPicture(*w.box, use.path, use.fit, w.hasPlaceholder ? &w.placeholder : nullptr);
+      const QPixmap* placeholder = w.hasPlaceholder ? &w.placeholder : nullptr;
+      if (VersionOfFile(use.path) != version) {
+        ShowPicture(*w.box, use.path, use.fit, placeholder);
+        continue;
+      }
+      w.box->setProperty(kWanted, QVariant());
+      if (!picture.isNull()) w.box->setPicture(QPixmap::fromImage(picture));
+      else if (placeholder) w.box->setPicture(*placeholder);
     }
   }
 
   std::mutex mutex_;
   std::deque<PictureUse> now_, later_;
   std::unordered_map<PictureUse, bool, PictureUseHash> queued_;  // queued or decoding: asked for now?
-  int64_t laterBytes_ = 0;
   bool draining_ = false;
   std::unordered_map<PictureUse, std::vector<Waiter>, PictureUseHash> waiting_;  // window thread only
   QThreadPool pool_;

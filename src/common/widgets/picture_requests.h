@@ -16,9 +16,6 @@ class ImageBox;
 // The most the decoded pictures hold: 48 menus' tiles and item dialog
 // pictures take some 9.5 MB.
 inline constexpr int64_t kDecodedPicturesCap = int64_t(32) << 20;
-// The most of that the pictures decoded ahead of their first draw may take,
-// so that what guests open later never pushes them out at once.
-inline constexpr int64_t kPrefetchCap = int64_t(24) << 20;
 
 // Draws the picture file into the box at the box's size on white (fit:
 // aspect-fitted, else stretched) at once when it has been decoded.
@@ -29,8 +26,7 @@ inline constexpr int64_t kPrefetchCap = int64_t(24) << 20;
 void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* placeholder);
 
 // Decodes a picture ahead of its first draw, after every picture asked for
-// by ShowPicture; nothing when it is decoded already, or when the pictures
-// decoded ahead would take more than kPrefetchCap.
+// by ShowPicture; nothing when it is decoded already.
 void PrefetchPicture(const PictureUse& use);
 
 // Decodes queued or running.

@@ -119,7 +119,7 @@ ItemDialogBase::ItemDialogBase(const ItemDialogHost& opener, const QString& skin
   });
   s(2, [&] {
     const QString skin = QDir(G.m_SkinPath).filePath(skinName);
-    if (FileExists(skin)) setBackgroundPicture(LoadPictureImage(skin));
+    if (FileExists(skin)) setBackgroundPicture(SkinImage(skin));
   });
 }
 

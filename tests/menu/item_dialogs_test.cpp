@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QApplication>
@@ -134,6 +135,24 @@ TEST_F(ItemDialogTest, APictureFileThatCannotBeReadShowsThePlaceholder) {
                                        {Group(QStringLiteral("맵기"), QStringLiteral("1"), {QStringLiteral("보통"), QStringLiteral("0")})}));
   test::WaitForPictures();
   EXPECT_EQ(e->메뉴사진->picture().toImage(), placeholder_.toImage());
+}
+
+// A dialog is built afresh for every tile touch; its skin is decoded once,
+// and again only when its file changes.
+TEST_F(ItemDialogTest, TheSkinIsDecodedOnceForEveryOpening) {
+  CopySkins();
+  const MenuRow row = Menu(QStringLiteral("M1"), QStringLiteral("a"), QStringLiteral("1"));
+  const qint64 first = Open<PlainItemDialog>(row)->backgroundPicture().cacheKey();
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(Open<PlainItemDialog>(row)->backgroundPicture().cacheKey(), first);
+  const QString skin = QDir(G.m_SkinPath).filePath(QStringLiteral("0504.gif"));
+  QImage other(645, 596, QImage::Format_RGB32);
+  other.fill(Qt::blue);
+  ASSERT_TRUE(QFile::remove(skin));
+  ASSERT_TRUE(other.save(skin, "PNG"));  // the kiosk reads what the file holds, whatever its name
+  const QImage again = Open<PlainItemDialog>(row)->backgroundPicture();
+  EXPECT_NE(again.cacheKey(), first);
+  EXPECT_EQ(again.pixelColor(10, 10), QColor(Qt::blue));
 }
 
 // The dialogs' 30 seconds count from when the filled dialog is on the

@@ -202,6 +202,16 @@ void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* pl
   TheWorker().Ask(use, true);
 }
 
+QImage SkinImage(const QString& path) {
+  const PictureUse use{path, QSize(), false};
+  const auto version = VersionOfFile(path);  // before the decode: a change during it is read again
+  if (version)
+    if (const auto image = DecodedPictures().Find(use, *version); image && !image->isNull()) return *image;
+  const QImage image = LoadPictureImage(path);
+  if (version) DecodedPictures().Store(use, *version, image);
+  return image;
+}
+
 void PrefetchPicture(const PictureUse& use) {
   const auto version = VersionOfFile(use.path);
   if (!version || use.size.isEmpty() || DecodedPictures().Holds(use, *version)) return;

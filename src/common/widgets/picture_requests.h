@@ -29,6 +29,11 @@ void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* pl
 // by ShowPicture; nothing when it is decoded already.
 void PrefetchPicture(const PictureUse& use);
 
+// A skin picture file as LoadPictureImage reads it, decoded once per version
+// of the file (a window built afresh for every guest draws the same skin).
+// Raises as LoadPictureImage does.
+QImage SkinImage(const QString& path);
+
 // Decodes queued or running.
 int PendingPictures();
 

@@ -31,8 +31,8 @@ QString WantedKey(const PictureUse& u) {
 std::atomic<int64_t> g_decodes{0};
 
 // The picture drawn for its use, and the version of the file it was read
-// from (size -1: there is no file any more). A file that cannot be opened
-// counts as no picture for the version found.
+// from (left as it is when there is no file any more). A file that cannot
+// be opened counts as no picture for the version found.
 QImage Decode(const PictureUse& use, FileVersion* version) {
   QFile file;
   if (OpenRegularFileToRead(use.path, file) != 0) {
@@ -206,7 +206,7 @@ QImage SkinImage(const QString& path) {
   const PictureUse use{path, QSize(), false};
   const auto version = VersionOfFile(path);  // before the decode: a change during it is read again
   if (version)
-    if (const auto image = DecodedPictures().Find(use, *version); image && !image->isNull()) return *image;
+    if (const auto image = DecodedPictures().Find(use, *version)) return *image;
   const QImage image = LoadPictureImage(path);
   if (version) DecodedPictures().Store(use, *version, image);
   return image;

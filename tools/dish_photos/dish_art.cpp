@@ -1177,7 +1177,7 @@ void AddSensorNoise(QImage& image, double amount, uint32_t seed) {
 
 QImage DrawLogo(const QString& storeName, QSize size) {
   QImage image(size, QImage::Format_RGB32);
-  image.fill(Rgb(0xFBF8F4));
+  image.fill(Qt::white);  // the window's own white: the logo is fitted on it
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -1205,10 +1205,8 @@ QImage DrawLogo(const QString& storeName, QSize size) {
     p.setPen(QPen(QColor(255, 255, 255, 200), h * 0.022, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(steam);
   }
-  skin::Text(p, QRectF(h * 1.05, 0, size.width() - h * 1.1, h * 0.72), storeName, skin::Gothic(int(h * 0.34), true),
-             skin::colour::ink, Qt::AlignLeft | Qt::AlignBottom);
-  skin::Text(p, QRectF(h * 1.07, h * 0.7, size.width() - h * 1.1, h * 0.25), QStringLiteral("SINCE 2024"),
-             skin::Gothic(int(h * 0.13), false), skin::colour::muted, Qt::AlignLeft | Qt::AlignTop);
+  skin::Text(p, QRectF(h * 1.05, 0, size.width() - h * 1.1, h), storeName, skin::Gothic(int(h * 0.34), true),
+             skin::colour::ink, Qt::AlignLeft | Qt::AlignVCenter);
   return image;
 }
 

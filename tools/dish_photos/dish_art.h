@@ -32,7 +32,7 @@ void Draw(QImage& image, Kind kind, uint32_t seed);
 // 16-bit image at 16-bit precision.
 void AddSensorNoise(QImage& image, double amount, uint32_t seed);
 
-// The store's logo: an emblem and the store's name on a light card.
+// The store's logo: an emblem and the store's name on white.
 QImage DrawLogo(const QString& storeName, QSize size);
 
 }  // namespace dish

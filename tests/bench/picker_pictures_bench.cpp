@@ -21,7 +21,10 @@
 // A picker that hides itself before its tiles are drawn (its countdown ran
 // out) ends that opening: the step's time is then the time to its hiding,
 // and "closed_itself" says so. Prints one "name value" line per figure;
-// the later figures are medians.
+// the later figures are medians. Where the kiosk decodes its pictures off
+// the window's thread (common/widgets/picture_requests.h), the start screen
+// and each step also wait for the decodes pending, and the run's decodes
+// are counted.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,8 +46,11 @@
 #include "startup/main_entry.h"
 #include "support/runtime_folder.h"
 
+// The pictures decoded off the window's thread, once each (picture_requests.h),
+// or, before it, as the tiles were filled.
 #if __has_include("common/widgets/picture_requests.h")
 #include "common/widgets/picture_requests.h"
+#define KIOSK_DECODED_PICTURES 1
 #endif
 
 namespace {
@@ -54,7 +60,7 @@ using namespace kiosk;
 // Picture decodes queued or running. Where pictures are decoded as the
 // tiles are filled there are none once the tap's handler has returned.
 int PendingDecodes() {
-#if __has_include("common/widgets/picture_requests.h")
+#ifdef KIOSK_DECODED_PICTURES
   return PendingPictures();
 #else
   return 0;
@@ -275,6 +281,9 @@ int Run(const Options& o) {
     bench::Print("later_openings", double(std::max<size_t>(opens.size(), 1) - 1));
     bench::Print("closed_itself", closedItself);
     bench::Print("placeholder_tiles", opens.empty() ? -1 : opens.back().placeholders);
+#ifdef KIOSK_DECODED_PICTURES
+    bench::Print("picture_decodes", double(PictureDecodes()));
+#endif
     bench::Print("run_peak_MB", std::max(startPeakMB, pickerPeakMB));
     bench::Print("picker_peak_MB", pickerPeakMB);
   }();

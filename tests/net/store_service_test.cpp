@@ -123,7 +123,8 @@ TEST_F(StoreServiceTest, ServesAPictureFoldersFilesAsTheyAre) {
     f.write(bytes);
   };
   // A JPEG under a .png name, as stores upload them; any bytes at all go out unchanged.
-  const QByteArray jpeg("\xFF\xD8\xFF\xE0 a JPEG's bytes\0 and more", 32);
+  const char raw[] = "\xFF\xD8\xFF\xE0 a JPEG's bytes\0 and more";
+  const QByteArray jpeg(raw, sizeof raw - 1);
   put(QStringLiteral("101.png"), jpeg);
   put(QStringLiteral("007.gif"), "GIF89a of menu 007");
   put(QStringLiteral("logo.bmp"), "BM the logo");

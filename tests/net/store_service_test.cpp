@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "common/http.h"
 #include "common/reply.h"
 #include "common/state.h"
@@ -106,6 +109,71 @@ TEST_F(StoreServiceTest, ServesPicturesAndPages) {
   }
   EXPECT_EQ(HttpGet(G.m_BaseURL + P(페이지::menuimag) + QStringLiteral("101.png")).body,
             HttpGet(Service().HttpBaseUrl() + P(페이지::menuimag) + QStringLiteral("101.png")).body);
+}
+
+// --pictures: a folder's files served as they are, whatever they hold. The
+// demo store's menus in catalogue order: 101-108, 201-205 (205 without a
+// picture), 301-306, 007, 901 (without).
+TEST_F(StoreServiceTest, ServesAPictureFoldersFilesAsTheyAre) {
+  QDir folder(PathOf(QStringLiteral("photos")));
+  ASSERT_TRUE(folder.mkpath(QStringLiteral("sub")));
+  auto put = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(folder.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  // A JPEG under a .png name, as stores upload them; any bytes at all go out unchanged.
+  const char raw[] = "\xFF\xD8\xFF\xE0 a JPEG's bytes\0 and more";
+  const QByteArray jpeg(raw, sizeof raw - 1);
+  put(QStringLiteral("101.png"), jpeg);
+  put(QStringLiteral("007.gif"), "GIF89a of menu 007");
+  put(QStringLiteral("logo.bmp"), "BM the logo");
+  put(QStringLiteral("b-second.jpg"), "second");
+  put(QStringLiteral("a-first.png"), "first");
+  put(QStringLiteral(".hidden.png"), "hidden");
+  put(QStringLiteral("sub/102.png"), "in a subfolder");
+
+  std::optional<store::StoreData> data = store::LoadStoreData(store::DemoStoreDataFile());
+  ASSERT_TRUE(data);
+  store::ServiceOptions options;
+  options.pictureFolder = folder.path();
+  store::StoreService photos(*data, options);
+  ASSERT_TRUE(photos.Start()) << photos.Error().toStdString();
+  G.m_BaseURL = photos.HttpBaseUrl();
+  auto get = [&](const QString& code) { return HttpGet(G.m_BaseURL + P(페이지::menuimag) + code + QStringLiteral(".png")); };
+  auto has = [&](const char* code) { return Post(페이지::menuexistCheck, {{"menunum", code}}).contains(u"있음"); };
+
+  struct Row {
+    const char* code;
+    QByteArray body;  // empty: none (404, and the check says "없음")
+  };
+  const std::vector<Row> rows = {
+      {"101", jpeg},           {"007", "GIF89a of menu 007"}, {"102", "first"}, {"103", "second"},
+      {"104", "first"},        {"306", "first"},  // the 17th menu dealt out (205 takes none)
+      {"205", {}},             {"901", {}},
+  };
+  for (const Row& r : rows) {
+    const HttpGetResult got = get(QString::fromLatin1(r.code));
+    EXPECT_EQ(got.status, r.body.isEmpty() ? 404 : 200) << r.code;
+    if (!r.body.isEmpty()) {
+      EXPECT_EQ(got.body, r.body) << r.code;
+    }
+    EXPECT_EQ(has(r.code), !r.body.isEmpty()) << r.code;
+  }
+  EXPECT_TRUE(has("7"));  // the check reads the code as a number
+  EXPECT_EQ(HttpGet(G.m_BaseURL + P(페이지::logoimag) + QStringLiteral("1024") + P(페이지::logoimag_끝)).body, "BM the logo");
+  EXPECT_TRUE(Post(페이지::logoexistCheck, {{"logonum", "1024"}}).contains(u"있음"));
+
+  // A file replaced is served anew; once only named files are left, the
+  // other menus and the logo have none.
+  put(QStringLiteral("101.png"), "replaced");
+  EXPECT_EQ(get(QStringLiteral("101")).body, "replaced");
+  for (const char* name : {"a-first.png", "b-second.jpg", "logo.bmp"}) ASSERT_TRUE(folder.remove(QString::fromLatin1(name)));
+  EXPECT_EQ(get(QStringLiteral("102")).status, 404);
+  EXPECT_FALSE(has("102"));
+  EXPECT_TRUE(has("101"));
+  EXPECT_FALSE(Post(페이지::logoexistCheck, {{"logonum", "1024"}}).contains(u"있음"));
+  EXPECT_EQ(HttpGet(G.m_BaseURL + P(페이지::logoimag) + QStringLiteral("1024") + P(페이지::logoimag_끝)).status, 404);
 }
 
 TEST_F(StoreServiceTest, FaultsApplyToTheirCountAndRequestsAreLoggedInOrder) {

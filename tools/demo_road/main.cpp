@@ -9,12 +9,17 @@
 // lets the completion countdown run out. Each screen is saved as the display
 // shows it, the kiosk's window at its size, in the screenshot folder.
 // Exit code 0 when the guest was registered with the pre-order and the window reset.
+//
+// demo_road --fetch-pictures: the operator's set-up instead: logs in and
+// fetches the store's logo and menu pictures into menu_img as the settings
+// window's download ("서버 이미지 불러오기") does; exit code 0 when some were written.
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
 
+#include "admin/picture_download.h"
 #include "common/state.h"
 #include "common/widgets/fonts.h"
 #include "guest_steps.h"
@@ -128,6 +133,17 @@ void InPicker(QWidget& window) {
   Tap(*p, p->CmdLabel[7]);  // 선택완료
 }
 
+// What the operator's press of the settings window's picture download does.
+bool FetchPictures() {
+  if (!Main()) return Fail(QStringLiteral("the program's start"));
+  if (!guest::LogIn(QStringLiteral("demo"), QStringLiteral("demo1234")))
+    return Fail(QStringLiteral("the main window (login refused?)"));
+  DownloadServerPictures();
+  const QStringList pictures = QDir(G.m_MenuImagePath).entryList(QDir::Files);
+  Say(QStringLiteral("the store's pictures fetched into menu_img: ") + pictures.join(u' '));
+  return !pictures.isEmpty();
+}
+
 bool Road() {
   if (!Main()) return Fail(QStringLiteral("the program's start"));
   Say(QStringLiteral("log in as demo"));
@@ -179,14 +195,15 @@ int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   InstallDefaultFont();
-  if (argc > 1) g_shots = QString::fromLocal8Bit(argv[1]);
+  const bool fetch = argc > 1 && qstrcmp(argv[1], "--fetch-pictures") == 0;
+  if (argc > 1 && !fetch) g_shots = QString::fromLocal8Bit(argv[1]);
   if (!g_shots.isEmpty()) QDir().mkpath(g_shots);
   const QString folder = qEnvironmentVariable("KIOSK_PROGRAM_FOLDER");
   if (!folder.isEmpty()) SetProgramFolder(folder);
   // The real pickers and item dialogs, as the kiosk's own start installs them.
   InstallMenuPickers();
   InstallItemDialogs();
-  const bool ok = Road();
+  const bool ok = fetch ? FetchPictures() : Road();
   SetMenuPickerMaker({});
   DestroyAllForms();
   return ok ? 0 : 1;

@@ -1,7 +1,8 @@
 // store_service: the local store web service for tests and the demo.
 //
 //   store_service [--port N] [--https-port N] [--data FILE] [--charset UTF-8|CP949]
-//                 [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE] [--menus N]
+//                 [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE] [--menus N | N,N,...]
+//                 [--pictures DIR]
 //
 // Listens on 127.0.0.1 only (port 0 = a free port), prints one line per
 // address ("http ...", "https ...", "ca ...") and then "ready", and runs until
@@ -9,14 +10,24 @@
 // (in --pki-dir, else a temporary folder) and prints the CA file to trust.
 // --install-ini writes an installation file that points the kiosk at it.
 // --menus N serves a generated catalogue of N menus in place of the data
-// file's own (benchmarks of large stores).
+// file's own (benchmarks of large stores); --menus 20,12,8,8 one of as many
+// menus in each category, in that order.
+// --pictures DIR serves the picture files of DIR as they are (whatever their
+// format) as the logo and the menu pictures, in place of drawn ones: the file
+// named "logo" (any extension) is the logo, a file named by a menu's code
+// ("101.jpg") is that menu's picture, and the folder's other files, in name
+// order, are dealt out over the other menus in catalogue order, again from
+// the first when they run out.
 #include <signal.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/ini.h"
 #include "common/installation.h"
@@ -31,7 +42,8 @@ int Usage(const char* why) {
   std::fprintf(stderr, "store_service: %s\n", why);
   std::fprintf(stderr,
                "usage: store_service [--port N] [--https-port N] [--data FILE] [--charset UTF-8|CP949]\n"
-               "                     [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE] [--menus N]\n");
+               "                     [--cert FILE --key FILE | --pki-dir DIR] [--install-ini FILE]\n"
+               "                     [--menus N | N,N,...] [--pictures DIR]\n");
   return 2;
 }
 
@@ -55,7 +67,7 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   ServiceOptions options;
   QString dataFile = DemoStoreDataFile(), pkiDir, installIni;
-  int generatedMenus = -1;
+  std::optional<std::vector<int>> generated;  // one number: that many menus over twelve categories
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -78,9 +90,15 @@ int main(int argc, char** argv) {
     } else if (a == u"--install-ini") {
       installIni = v;
     } else if (a == u"--menus") {
-      bool ok = false;
-      generatedMenus = v.toInt(&ok);
-      if (!ok || generatedMenus < 0) return Usage("bad --menus");
+      generated.emplace();
+      for (const QString& part : v.split(u',')) {
+        bool ok = false;
+        generated->push_back(part.toInt(&ok));
+        if (!ok || generated->back() < 0) return Usage("bad --menus");
+      }
+    } else if (a == u"--pictures") {
+      if (!QFileInfo(v).isDir()) return Usage("--pictures: no such folder");
+      options.pictureFolder = v;
     } else {
       return Usage("unknown option");
     }
@@ -90,7 +108,8 @@ int main(int argc, char** argv) {
   QString error;
   std::optional<StoreData> data = LoadStoreData(dataFile, &error);
   if (!data) return Usage(error.toLocal8Bit().constData());
-  if (generatedMenus >= 0) UseGeneratedCatalogue(*data, generatedMenus);
+  if (generated && generated->size() == 1) UseGeneratedCatalogue(*data, generated->front());
+  else if (generated) UseGeneratedCatalogue(*data, *generated);
 
   std::unique_ptr<QTemporaryDir> tempPki;
   QString caFile;

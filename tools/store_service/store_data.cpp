@@ -1,5 +1,6 @@
 #include "store_data.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,37 +108,89 @@ QString MenuItem::Tag(const QString& name) const {
 
 QString DemoStoreDataFile() { return QString::fromUtf8(KIOSK_STORE_DEMO_DATA); }
 
-void UseGeneratedCatalogue(StoreData& d, int menus) {
-  constexpr int kCategories = 12;
+namespace {
+
+QString GeneratedCategory(int c) { return QStringLiteral("분류 %1").arg(c); }
+
+MenuItem GeneratedMenu(int i, const QString& category) {
+  MenuItem m;
+  m.num = QString::number(100000 + i);
+  m.tags[QStringLiteral("title")] = QStringLiteral("메뉴 %1 플러스+세트").arg(i);
+  m.tags[QStringLiteral("price")] = QString::number(5000 + (i % 50) * 100);
+  m.tags[QStringLiteral("category")] = category;
+  m.tags[QStringLiteral("printtext")] = QStringLiteral("주방;;");
+  m.tags[QStringLiteral("infotext1")] = QStringLiteral("설명 첫 줄\r\n둘째 줄");
+  m.groups = {
+      {QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("맵기"), QStringLiteral("1"),
+       {{QStringLiteral("순한맛"), QStringLiteral("0")}, {QStringLiteral("보통"), QStringLiteral("0")},
+        {QStringLiteral("매운맛"), QStringLiteral("0")}}},
+      {QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("추가"), QStringLiteral("0"),
+       {{QStringLiteral("공기밥"), QStringLiteral("1000")}, {QStringLiteral("치즈"), QStringLiteral("1500")},
+        {QStringLiteral("계란"), QStringLiteral("1000")}, {QStringLiteral("김"), QStringLiteral("500")}}},
+      {QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("포장"), QStringLiteral("0"),
+       {{QStringLiteral("포장 용기"), QStringLiteral("500")}}},
+  };
+  return m;
+}
+
+void GeneratedCategories(StoreData& d, int count) {
   d.categories.clear();
-  for (int c = 0; c < kCategories; ++c) {
+  for (int c = 0; c < count; ++c) {
     CategoryItem item;
     item.num = QString::number(c + 1);
-    item.name = QStringLiteral("분류 %1").arg(c);
+    item.name = GeneratedCategory(c);
     d.categories.push_back(item);
   }
+}
+
+}  // namespace
+
+void UseGeneratedCatalogue(StoreData& d, int menus) {
+  constexpr int kCategories = 12;
+  GeneratedCategories(d, kCategories);
   d.menus.clear();
   d.menus.reserve(size_t(std::max(menus, 0)));
-  for (int i = 0; i < menus; ++i) {
-    MenuItem m;
-    m.num = QString::number(100000 + i);
-    m.tags[QStringLiteral("title")] = QStringLiteral("메뉴 %1 플러스+세트").arg(i);
-    m.tags[QStringLiteral("price")] = QString::number(5000 + (i % 50) * 100);
-    m.tags[QStringLiteral("category")] = QStringLiteral("분류 %1").arg(i % kCategories);
-    m.tags[QStringLiteral("printtext")] = QStringLiteral("주방;;");
-    m.tags[QStringLiteral("infotext1")] = QStringLiteral("설명 첫 줄\r\n둘째 줄");
-    m.groups = {
-        {QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("맵기"), QStringLiteral("1"),
-         {{QStringLiteral("순한맛"), QStringLiteral("0")}, {QStringLiteral("보통"), QStringLiteral("0")},
-          {QStringLiteral("매운맛"), QStringLiteral("0")}}},
-        {QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("추가"), QStringLiteral("0"),
-         {{QStringLiteral("공기밥"), QStringLiteral("1000")}, {QStringLiteral("치즈"), QStringLiteral("1500")},
-          {QStringLiteral("계란"), QStringLiteral("1000")}, {QStringLiteral("김"), QStringLiteral("500")}}},
-        {QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("포장"), QStringLiteral("0"),
-         {{QStringLiteral("포장 용기"), QStringLiteral("500")}}},
-    };
-    d.menus.push_back(m);
+  for (int i = 0; i < menus; ++i) d.menus.push_back(GeneratedMenu(i, GeneratedCategory(i % kCategories)));
+}
+
+void UseGeneratedCatalogue(StoreData& d, const std::vector<int>& menusPerCategory) {
+  GeneratedCategories(d, int(menusPerCategory.size()));
+  d.menus.clear();
+  int i = 0;
+  for (size_t c = 0; c < menusPerCategory.size(); ++c)
+    for (int k = 0; k < menusPerCategory[c]; ++k, ++i) d.menus.push_back(GeneratedMenu(i, GeneratedCategory(int(c))));
+}
+
+PictureFiles AssignPictures(const StoreData& d, const QString& folder) {
+  const QDir dir(folder);
+  QStringList names = dir.entryList(QDir::Files);  // no hidden files, no folders
+  std::sort(names.begin(), names.end());
+  auto baseOf = [](const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+  };
+  PictureFiles files;
+  std::map<QString, QString> byBase;  // the first file of each base name
+  for (const QString& name : names) byBase.emplace(baseOf(name), dir.filePath(name));
+  if (const auto it = byBase.find(QStringLiteral("logo")); it != byBase.end()) files.logo = it->second;
+  QStringList dealt;  // files named by neither the logo nor a menu's code
+  for (const QString& name : names) {
+    const QString base = baseOf(name);
+    const bool named = base == u"logo" || std::any_of(d.menus.begin(), d.menus.end(),
+                                                         [&](const MenuItem& m) { return m.num == base; });
+    if (!named) dealt << dir.filePath(name);
   }
+  qsizetype next = 0;
+  for (const MenuItem& m : d.menus) {
+    if (!m.picture || files.menus.count(m.num)) continue;
+    if (const auto it = byBase.find(m.num); it != byBase.end()) {
+      files.menus[m.num] = it->second;
+    } else if (!dealt.isEmpty()) {
+      files.menus[m.num] = dealt[next % dealt.size()];
+      ++next;
+    }
+  }
+  return files;
 }
 
 std::optional<StoreData> LoadStoreData(const QString& path, QString* error) {

@@ -65,6 +65,24 @@ QString DemoStoreDataFile();
 // A large catalogue for benchmarks in place of d's own: `menus` menus over
 // twelve categories, each with three option groups of eight choices in all.
 void UseGeneratedCatalogue(StoreData& d, int menus);
+// The same menus, as many in each category as given, in that order
+// ({20, 12, 8, 8}: four tabs of 20, 12, 8 and 8 menus).
+void UseGeneratedCatalogue(StoreData& d, const std::vector<int>& menusPerCategory);
+
+// Pictures from a folder of picture files, in place of the drawn ones. The
+// logo is the file named "logo" (any extension); a menu gets the file named
+// by its code ("101.jpg" for menu 101, "007.png" for 007); every other menu
+// that has a picture gets one of the folder's other files, in name order
+// (by code point) dealt out over those menus in catalogue order, and again
+// from the first when they run out. A kiosk's own menu_img folder thus
+// comes back as it was downloaded. Hidden files and folders are passed
+// over; a menu without a picture (picture false) gets none. No file is read
+// here: only names.
+struct PictureFiles {
+  QString logo;                         // "" when the folder holds none
+  std::map<QString, QString> menus;     // menu code -> file path
+};
+PictureFiles AssignPictures(const StoreData& d, const QString& folder);
 
 // Reply texts. Names pass through the service's escape tokens.
 QString LoginReply(const StoreData& d);

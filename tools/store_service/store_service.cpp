@@ -111,6 +111,19 @@ struct StoreService::Impl {
     }
   }
 
+  // A picture's bytes as they are: a store's server names them all ".png".
+  static void Picture(httplib::Response& res, const QByteArray& bytes) {
+    res.set_content(bytes.toStdString(), "image/png");
+  }
+  // The folder's pictures for the store as it is now; read at each request,
+  // so that a file put there or replaced is served at once.
+  PictureFiles Pictures() const { return AssignPictures(data, options.pictureFolder); }
+  static std::optional<QByteArray> FileBytes(const QString& path) {
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+  }
+
   void Reply(httplib::Response& res, const QString& text, int status = 200) {
     res.status = status;
     res.set_content(Encode(text).toStdString(), ContentType());
@@ -126,15 +139,19 @@ struct StoreService::Impl {
     if (r.method == u"GET") {
       if (const auto m = logoPath.match(p); m.hasMatch()) {
         if (data.logo && m.captured(1) == data.storeNo) {
-          res.set_content(DrawPicture(QStringLiteral("logo") + data.storeNo, 300, 120).toStdString(), "image/png");
-          return;
+          if (options.pictureFolder.isEmpty())
+            return Picture(res, DrawPicture(QStringLiteral("logo") + data.storeNo, 300, 120));
+          if (const auto bytes = FileBytes(Pictures().logo)) return Picture(res, *bytes);
         }
       } else if (const auto m2 = menuPath.match(p); m2.hasMatch()) {
+        const QString code = m2.captured(1);
         for (const MenuItem& item : data.menus) {
-          if (item.num == m2.captured(1) && item.picture) {
-            res.set_content(DrawPicture(item.num, 200, 150).toStdString(), "image/png");
-            return;
-          }
+          if (item.num != code || !item.picture) continue;
+          if (options.pictureFolder.isEmpty()) return Picture(res, DrawPicture(item.num, 200, 150));
+          const PictureFiles files = Pictures();
+          if (const auto it = files.menus.find(code); it != files.menus.end())
+            if (const auto bytes = FileBytes(it->second)) return Picture(res, *bytes);
+          break;
         }
       }
       return Reply(res, QStringLiteral("Not Found"), 404);
@@ -171,13 +188,17 @@ struct StoreService::Impl {
     if (p == u"/Admin/menuloading1.php") return Reply(res, MenuReply(data, value("category")));
     if (p == u"/shop/menuloading3.php") return Reply(res, DisplayCatalogueReply(data));
     if (p == u"/logoexistCheck.php") {
-      const bool has = data.logo && ToLong(value("logonum")) == ToLong(data.storeNo);
+      const bool has = data.logo && ToLong(value("logonum")) == ToLong(data.storeNo) &&
+                       (options.pictureFolder.isEmpty() || !Pictures().logo.isEmpty());
       return Reply(res, has ? QStringLiteral("있음") : QStringLiteral("없음"));
     }
     if (p == u"/menuexistCheck.php") {
       const int32_t wanted = ToLong(value("menunum"));
+      const PictureFiles files = options.pictureFolder.isEmpty() ? PictureFiles{} : Pictures();
       bool has = false;
-      for (const MenuItem& item : data.menus) has = has || (item.picture && ToLong(item.num) == wanted);
+      for (const MenuItem& item : data.menus)
+        has = has || (item.picture && ToLong(item.num) == wanted &&
+                      (options.pictureFolder.isEmpty() || files.menus.count(item.num)));
       return Reply(res, has ? QStringLiteral("있음") : QStringLiteral("없음"));
     }
     // /program/QuandrelP.php: one registration per number and day.

@@ -29,6 +29,9 @@ struct ServiceOptions {
   QString certFile;   // server certificate (PEM); both empty: no HTTPS
   QString keyFile;
   Charset charset = Charset::Utf8;  // of replies and of the bodies received
+  // A folder of picture files served as they are, in place of the drawn
+  // pictures (see AssignPictures); "": the drawn ones.
+  QString pictureFolder = {};
 };
 
 // What a page does instead of its normal answer.

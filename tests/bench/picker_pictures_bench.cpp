@@ -21,10 +21,8 @@
 // A picker that hides itself before its tiles are drawn (its countdown ran
 // out) ends that opening: the step's time is then the time to its hiding,
 // and "closed_itself" says so. Prints one "name value" line per figure;
-// the later figures are medians. Where the kiosk decodes its pictures off
-// the window's thread (common/widgets/picture_requests.h), the start screen
-// and each step also wait for the decodes pending, and the run's decodes
-// are counted.
+// the later figures are medians. The start screen and each step also wait
+// for the picture decodes pending, and the run's decodes are counted.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +36,7 @@
 #include <vector>
 
 #include "common/widgets/fonts.h"
+#include "common/widgets/picture_requests.h"
 #include "guest_steps.h"
 #include "kiosk_run.h"
 #include "main_window/frm_main.h"
@@ -48,24 +47,10 @@
 
 // The pictures decoded off the window's thread, once each (picture_requests.h),
 // or, before it, as the tiles were filled.
-#if __has_include("common/widgets/picture_requests.h")
-#include "common/widgets/picture_requests.h"
-#define KIOSK_DECODED_PICTURES 1
-#endif
 
 namespace {
 
 using namespace kiosk;
-
-// Picture decodes queued or running. Where pictures are decoded as the
-// tiles are filled there are none once the tap's handler has returned.
-int PendingDecodes() {
-#ifdef KIOSK_DECODED_PICTURES
-  return PendingPictures();
-#else
-  return 0;
-#endif
-}
 
 // The generated catalogue: menu 100000 + i, in four categories of these sizes.
 constexpr int kTabs[] = {20, 12, 8, 8};
@@ -137,7 +122,7 @@ Step Settle(MenuSelectWindow& p, Watch& watch) {
       step.closed = true;
       return step;
     }
-    if (PendingDecodes() > 0 || now - watch.lastPaint < kQuietNs) continue;
+    if (PendingPictures() > 0 || now - watch.lastPaint < kQuietNs) continue;
     qint64 last = *watch.released;
     int placeholders = 0;
     bool all = true;
@@ -228,7 +213,7 @@ int Run(const Options& o) {
     qint64 quietSince = 0;
     while (idle.elapsed() < qint64(o.idleSeconds) * 1000) {
       QTest::qWait(100);
-      if (PendingDecodes() > 0) quietSince = idle.elapsed();
+      if (PendingPictures() > 0) quietSince = idle.elapsed();
       else if (idle.elapsed() >= 2000 && idle.elapsed() - quietSince >= 1000) break;
     }
     bench::Print("start_screen_s", double(idle.elapsed()) / 1000);
@@ -281,9 +266,7 @@ int Run(const Options& o) {
     bench::Print("later_openings", double(std::max<size_t>(opens.size(), 1) - 1));
     bench::Print("closed_itself", closedItself);
     bench::Print("placeholder_tiles", opens.empty() ? -1 : opens.back().placeholders);
-#ifdef KIOSK_DECODED_PICTURES
     bench::Print("picture_decodes", double(PictureDecodes()));
-#endif
     bench::Print("run_peak_MB", std::max(startPeakMB, pickerPeakMB));
     bench::Print("picker_peak_MB", pickerPeakMB);
   }();

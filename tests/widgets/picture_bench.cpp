@@ -129,7 +129,7 @@ const std::vector<Case>& Cases() {
        [] { return test::QuartersPng(kAtCap, kColours, test::PngLayout{2, 8, true}); }},
       {"gif_8000x6000", [] { return test::QuartersGif(kAtCap, kColours); }},
       {"gif_5792x5792_restored_to_previous_with_transparency",
-       [] { return test::QuartersGif({5792, 5792}, kWithHole, true); }},
+       [] { return test::QuartersGif({5792, 5792}, kWithHole, {.restorePrevious = true}); }},
       {"rle8_bmp_8000x6000", [] { return test::QuartersBmp(kAtCap, kColours, test::BmpLayout{8, true}); }},
       // A local picture only (over the byte cap): the tile alone is timed.
       {"local_24_bit_bmp_8000x6000_top_down",

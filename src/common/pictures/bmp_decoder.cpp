@@ -36,7 +36,7 @@ bool ReadExactly(QIODevice& in, uchar* data, qint64 count) {
 
 }  // namespace
 
-QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
+QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work) {
   uchar file[14], head[124] = {};
   if (!ReadExactly(in, file, 14) || !ReadExactly(in, head, 4)) return QImage();
   const uint32_t offset = Le32(file + 10), headSize = Le32(head);
@@ -105,7 +105,16 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
   const auto rowAt = [&](int64_t row) { return int(topDown ? row : height - 1 - row); };
 
   if (rle) {
-    // Rows bottom-up; a pixel no run reaches has the first colour.
+    // Rows bottom-up; a pixel no run reaches has the first colour. A stream
+    // needs at most 2 bytes a pixel (runs of one), an end of line a row and
+    // the end of the bitmap: one that goes on past that is refused there,
+    // as a file cut short is, unread.
+    int64_t budget = 2 * width * height + 2 * height + 2;
+    const auto take = [&](uchar* data, int64_t count) {
+      if (count > budget) return false;
+      budget -= count;
+      return ReadExactly(in, data, count);
+    };
     std::vector<uchar> indexes(static_cast<size_t>(width), 0);
     int64_t row = 0, x = 0;
     const auto endRow = [&] {
@@ -115,22 +124,26 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
       ++row;
       x = 0;
     };
-    const auto set = [&](int index) {
-      if (x < width) indexes[size_t(x)] = uchar(index);
-      ++x;
+    // A run of `count` pixels from x: only those inside the row are
+    // stepped, so a run past the row's end costs nothing per pixel.
+    const auto run = [&](int count, auto&& indexAt) {
+      const int inside = int(std::clamp<int64_t>(width - x, 0, count));
+      for (int i = 0; i < inside; ++i) indexes[size_t(x + i)] = uchar(indexAt(i));
+      work.pixels += inside;
+      x += count;
     };
     while (row < height) {
       uchar pair[2];
-      if (!ReadExactly(in, pair, 2)) return QImage();
+      if (!take(pair, 2)) return QImage();
       if (pair[0] > 0) {
-        for (int i = 0; i < pair[0]; ++i) set(depth == 8 ? pair[1] : (i % 2 == 0 ? pair[1] >> 4 : pair[1] & 15));
+        run(pair[0], [&](int i) { return depth == 8 ? pair[1] : (i % 2 == 0 ? pair[1] >> 4 : pair[1] & 15); });
       } else if (pair[1] == 0) {
         endRow();
       } else if (pair[1] == 1) {
         while (row < height) endRow();
       } else if (pair[1] == 2) {
         uchar delta[2];
-        if (!ReadExactly(in, delta, 2)) return QImage();
+        if (!take(delta, 2)) return QImage();
         for (int down = 0; down < delta[1] && row < height; ++down) {
           const int64_t keep = x;
           endRow();
@@ -140,9 +153,11 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
       } else {
         const int count = pair[1];
         const int bytes = depth == 8 ? count : (count + 1) / 2;
-        uchar run[256];
-        if (!ReadExactly(in, run, bytes + (bytes & 1))) return QImage();
-        for (int i = 0; i < count; ++i) set(depth == 8 ? run[i] : (i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 15));
+        uchar pixels[256];
+        if (!take(pixels, bytes + (bytes & 1))) return QImage();
+        run(count, [&](int i) {
+          return depth == 8 ? pixels[i] : (i % 2 == 0 ? pixels[i / 2] >> 4 : pixels[i / 2] & 15);
+        });
       }
     }
     return canvas.Finish();
@@ -167,6 +182,7 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
       }
     }
     canvas.Put(rowAt(row), line.data(), 0, 1, int(width));
+    work.pixels += width;
   }
   return canvas.Finish();
 }

@@ -235,7 +235,7 @@ QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizet
   return out + png.mid(33);
 }
 
-QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels) {
+QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels, int codeSize, qint64 clears) {
   QByteArray gif("GIF89a");
   const auto le16 = [&gif](int v) {
     gif.append(char(v & 0xFF));
@@ -251,34 +251,38 @@ QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels) {
   le16(frame.width());
   le16(frame.height());
   gif.append('\0');
-  gif.append(char(8));  // LZW minimum code size
+  gif.append(char(codeSize));  // LZW minimum code size
   // Each code names the entry made just before it, one pixel longer: once
-  // the table is full, its last entry (3,839 pixels) again and again.
+  // the table is full, its last entry (4,095 less the clear code's pixels)
+  // again and again.
   QByteArray data;
+  data.reserve(qsizetype(clears * (codeSize + 1) / 8 + 4096));
   uint32_t bits = 0;
   int held = 0;
   const auto put = [&](int code, int size) {
     bits |= uint32_t(code) << held;
     for (held += size; held >= 8; held -= 8, bits >>= 8) data.append(char(bits & 0xFF));
   };
-  int codeSize = 9, next = 258, limit = 512;
-  put(256, codeSize);  // clear
-  put(0, codeSize);
+  const int clear = 1 << codeSize;
+  int width = codeSize + 1, next = clear + 2, limit = 2 * clear;
+  for (qint64 i = 0; i <= clears; ++i) put(clear, width);
+  put(0, width);
   qint64 decoded = 1;
-  for (int length = 2; decoded < pixels; length = qMin(length + 1, 4095 - 256)) {
-    put(next < 4096 ? next : 4095, codeSize);
+  for (int length = 2; decoded < pixels; length = qMin(length + 1, 4095 - clear)) {
+    put(next < 4096 ? next : 4095, width);
     decoded += length;
     if (next < 4096 && ++next >= limit && limit < 4096) {
       limit *= 2;
-      ++codeSize;
+      ++width;
     }
   }
-  put(257, codeSize);  // end of information
+  put(clear + 1, width);  // end of information
   if (held > 0) data.append(char(bits & 0xFF));
+  gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
   for (qsizetype at = 0; at < data.size(); at += 255) {
     const qsizetype n = qMin<qsizetype>(255, data.size() - at);
     gif.append(char(n));
-    gif.append(data.mid(at, n));
+    gif.append(data.constData() + at, n);
   }
   gif.append('\0');
   gif.append(';');
@@ -574,42 +578,45 @@ QImage GiflibFirstFrame(const QByteArray& bytes) {
   return out;
 }
 
-QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int between) {
+QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int between, int minCodeSize) {
   std::vector<QRgb> palette = PaletteOf(colours);
-  palette.resize(4, qRgb(0, 0, 0));
+  palette.resize(size_t(1) << minCodeSize, qRgb(0, 0, 0));
   QByteArray gif("GIF89a");
   const auto le16 = [&gif](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
   le16(size.width());
   le16(size.height());
-  gif.append("\x81\0\0", 3);  // a global colour table of four entries
+  gif.append(char(0x80 | (minCodeSize - 1))).append("\0\0", 2);  // a global colour table of the palette
   for (const QRgb c : palette) gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
   gif.append(',');
   le16(0), le16(0), le16(size.width()), le16(size.height());
   gif.append('\0');
-  gif.append(char(2));  // LZW minimum code size: clear 4, end 5
+  gif.append(char(minCodeSize));
+  const int clear = 1 << minCodeSize;
   QByteArray data;
   data.reserve(qsizetype((leading + int64_t(size.width()) * size.height() * (between + 1)) * 3 / 8 + 16));
   uint32_t bits = 0;
-  int held = 0, codeSize = 3, next = 6, limit = 8;
+  int held = 0, codeSize = minCodeSize + 1, next = clear + 2, limit = 2 * clear;
   bool first = true;
   const auto put = [&](int code) {
     bits |= uint32_t(code) << held;
     for (held += codeSize; held >= 8; held -= 8, bits >>= 8) data.append(char(bits & 0xFF));
-    if (code == 4) {
-      codeSize = 3, next = 6, limit = 8, first = true;
+    if (code == clear) {
+      codeSize = minCodeSize + 1, next = clear + 2, limit = 2 * clear, first = true;
       return;
     }
-    // Each code after the first one since a clear makes an entry.
-    if (!first && next < 4096 && ++next >= limit && limit < 4096) limit *= 2, ++codeSize;
+    // Each code after the first one since a clear makes an entry; codes
+    // widen once the next entry needs a wider one.
+    if (!first && next < 4096) ++next;
     first = false;
+    if (next >= limit && limit < 4096) limit *= 2, ++codeSize;
   };
-  for (qint64 i = 0; i < leading; ++i) put(4);
+  for (qint64 i = 0; i < leading; ++i) put(clear);
   for (int y = 0; y < size.height(); ++y)
     for (int x = 0; x < size.width(); ++x) {
-      for (int i = 0; i < between; ++i) put(4);
+      for (int i = 0; i < between; ++i) put(clear);
       put(IndexOf(palette, colours.At(x, y, size)));
     }
-  put(5);
+  put(clear + 1);
   if (held > 0) data.append(char(bits & 0xFF));
   gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
   for (qsizetype at = 0; at < data.size(); at += 255) {

@@ -92,8 +92,9 @@ QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizet
 
 // A one-frame GIF whose logical screen is `screen` and whose frame is
 // `frame`, with LZW data that decodes to at least `pixels` pixels (some
-// 2,500 per byte at most, the frame's rectangle notwithstanding).
-QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels);
+// 2,500 per byte at most, the frame's rectangle notwithstanding), of LZW
+// code size codeSize (2 to 8), after `clears` clear codes.
+QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels, int codeSize = 8, qint64 clears = 0);
 
 // The colours of a picture's four quarters: top left, top right, bottom
 // left, bottom right. A picture drawn upside down or mirrored shows them in
@@ -152,11 +153,11 @@ QByteArray IndexedGif(QSize screen, QRect frame, const std::vector<QRgb>& palett
 // when giflib refuses the file.
 QImage GiflibFirstFrame(const QByteArray& gif);
 
-// A GIF of `size` in quarters (four colours, LZW code size 2) whose data is
-// `leading` clear codes and then each pixel as a code of its own after
-// `between` more: 3 bits a code, for the table never grows between them.
-// 8 MB of clear codes hold some 22 million.
-QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int between);
+// A GIF of `size` in quarters (LZW code size 2, or 1 for quarters of two
+// colours) whose data is `leading` clear codes and then each pixel as a code
+// of its own after `between` more: 3 bits a code at code size 2, for the
+// table never grows between them. 8 MB of clear codes hold some 22 million.
+QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int between, int codeSize = 2);
 
 // A BMP of `size` in quarters: bits 4 or 8 (a palette of the four colours),
 // 8 with rle (RLE8, bottom-up only), 16 (5-6-5 bit fields), 24, or 32 (bit

@@ -579,6 +579,9 @@ TEST(GifDecoderTest, ThePixelsAreThoseOfGiflibsOwnReader) {
   rows.push_back({"a table filled by long strings and never cleared",
                   test::GifWalking({3000, 3000}, {3000, 3000}, 9'000'000)});
   rows.push_back({"clear codes before and between the pixels", test::ClearCodeGif({100, 50}, kColours, 1000, 2)});
+  rows.push_back({"code size 1, its table filled and never cleared",
+                  test::ClearCodeGif({100, 50}, {kColours.topLeft, kColours.topRight, kColours.topRight, kColours.topLeft},
+                                     1, 0, 1)});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ASSERT_FALSE(r.gif.isEmpty());

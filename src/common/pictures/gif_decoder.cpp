@@ -11,12 +11,11 @@
 namespace kiosk::decoders {
 namespace {
 
-// What giflib reads through: the device, the last byte handed over and,
-// once set, how many more bytes giflib may take (-1: no limit).
+// What giflib reads through: the device and, once set, how many more
+// bytes giflib may take (-1: no limit).
 struct GifSource {
   QIODevice* in = nullptr;
   int64_t left = -1;
-  GifByteType last = 0;
 };
 
 int GifRead(GifFileType* gif, GifByteType* bytes, int length) {
@@ -26,7 +25,6 @@ int GifRead(GifFileType* gif, GifByteType* bytes, int length) {
   const qint64 got = source.in->read(reinterpret_cast<char*>(bytes), length);
   if (got <= 0) return 0;
   if (source.left >= 0) source.left -= got;
-  source.last = bytes[got - 1];
   return int(got);
 }
 
@@ -41,18 +39,26 @@ int64_t FrameBytesCap(int64_t pixels) {
   return data + (data + 254) / 255;
 }
 
-// A frame's pixels from its LZW codes, which giflib reads and unpacks
-// (DGifGetLZCodes: it keeps their widths). The string table is our own:
-// giflib's line reader resets all 4,096 of its entries at every clear code,
+// A frame's pixels from its LZW data, which giflib reads a sub-block at a
+// time (DGifGetCode, DGifGetCodeNext). The codes are unpacked and the string
+// table kept here: giflib's line reader resets all 4,096 entries of its table
+// at every clear code, and its code reader takes a call a code and a byte,
 // so that data of clear codes alone took seconds; here a clear code only
 // starts the table over, its entries written again as codes add them.
 class LzwPixels {
  public:
-  LzwPixels(GifFileType* gif, int codeSize) : gif_(gif), clear_(1 << codeSize), next_(clear_ + 2) {
+  explicit LzwPixels(GifFileType* gif) : gif_(gif) {}
+
+  // Reads the code size and the first sub-block; false when there is none.
+  bool Start() {
+    if (DGifGetCode(gif_, &codeSize_, &block_) != GIF_OK || !block_ || codeSize_ < 1 || codeSize_ > 8) return false;
+    clear_ = 1 << codeSize_;
+    StartTable();
     for (int c = 0; c < clear_; ++c) {
       first_[c] = GifPixelType(c);
       length_[c] = 1;
     }
+    return true;
   }
 
   // The frame's next `count` pixels. False when its data has an error or
@@ -62,10 +68,9 @@ class LzwPixels {
     while (pendingAt_ < pendingEnd_ && i < count) out[i++] = stack_[pendingAt_++];
     while (i < count) {
       int code = 0;
-      if (DGifGetLZCodes(gif_, &code) != GIF_OK || code < 0) return false;  // -1: the end code
+      if (!Code(&code) || code == clear_ + 1) return false;  // the end code, before the last pixel
       if (code == clear_) {
-        next_ = clear_ + 2;
-        prev_ = -1;
+        StartTable();
         continue;
       }
       if (code > next_ || (code == next_ && prev_ < 0)) return false;
@@ -79,6 +84,8 @@ class LzwPixels {
         length_[next_] = uint16_t(length_[prev_] + 1);
         ++next_;
       }
+      // Codes widen once the next entry needs a wider one.
+      if (next_ >= 1 << width_ && width_ < 12) ++width_;
       prev_ = code;
       // Its string, from its last pixel back: straight into the line, or
       // into the stack when it runs past the pixels asked for.
@@ -101,9 +108,36 @@ class LzwPixels {
 
  private:
   static constexpr int kEntries = 4096;
+
+  void StartTable() {
+    next_ = clear_ + 2;
+    width_ = codeSize_ + 1;
+    prev_ = -1;
+  }
+
+  // The next code, its bits taken from the lowest up; false when the data
+  // ends (a sub-block of none) or cannot be read.
+  bool Code(int* code) {
+    while (held_ < width_) {
+      if (at_ > block_[0]) {
+        if (DGifGetCodeNext(gif_, &block_) != GIF_OK || !block_) return false;
+        at_ = 1;
+      }
+      bits_ |= uint32_t(block_[at_++]) << held_;
+      held_ += 8;
+    }
+    *code = int(bits_ & ((1u << width_) - 1));
+    bits_ >>= width_;
+    held_ -= width_;
+    return true;
+  }
+
   GifFileType* gif_;
-  const int clear_;
-  int next_, prev_ = -1;
+  GifByteType* block_ = nullptr;  // giflib's: its length, then its bytes
+  int at_ = 1;
+  uint32_t bits_ = 0;
+  int held_ = 0;
+  int codeSize_ = 0, clear_ = 0, next_ = 0, width_ = 0, prev_ = -1;
   int pendingAt_ = 0, pendingEnd_ = 0;  // the pixels of the stack still to come
   uint16_t prefix_[kEntries] = {}, length_[kEntries] = {};
   GifPixelType suffix_[kEntries] = {}, first_[kEntries] = {};
@@ -114,9 +148,9 @@ class LzwPixels {
 
 // The first frame only: a read shows no other. The picture is the logical
 // screen, or the frame's reach where that goes past it; the rest of the
-// screen is transparent. giflib reads everything but the frame's pixels,
-// which are made from its codes here (LzwPixels), read no further than
-// the frame's pixels can need and not past its last pixel.
+// screen is transparent. giflib reads the file; the frame's pixels are made
+// from its data here (LzwPixels), which is read no further than the frame's
+// pixels can need and not past its last pixel.
 QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work) {
   GifSource from{&in};
   int error = 0;
@@ -148,12 +182,9 @@ QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
       return QImage();  // the end, without a frame
     }
   }
-  // The image descriptor ends with the LZW code size, the last byte giflib
-  // read for it; what follows is the frame's data.
-  const int codeSize = from.last;
   const GifImageDesc& d = gif->Image;
   const int64_t reachX = int64_t(d.Left) + d.Width, reachY = int64_t(d.Top) + d.Height;
-  if (d.Width <= 0 || d.Height <= 0 || codeSize > 8) return QImage();
+  if (d.Width <= 0 || d.Height <= 0) return QImage();
   // Within the cap, so are the screen and the frame's reach.
   const QSize own(int(std::max<int64_t>(gif->SWidth, reachX)), int(std::max<int64_t>(gif->SHeight, reachY)));
   if (!WithinPixelCap(own.width(), own.height())) return QImage();
@@ -169,7 +200,8 @@ QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
 
   BoxFilter canvas;
   if (!canvas.Begin(own, TargetFor(own, drawnFor), !d.Interlace)) return QImage();
-  auto lzw = std::make_unique<LzwPixels>(gif, codeSize);
+  auto lzw = std::make_unique<LzwPixels>(gif);
+  if (!lzw->Start()) return QImage();
   std::vector<GifPixelType> indexes(size_t(d.Width));
   std::vector<QRgb> row(size_t(own.width()), qRgba(0, 0, 0, 0));
   const auto clearRow = [&](int y) { canvas.Put(y, row.data(), 0, 1, own.width()); };

@@ -50,6 +50,18 @@ class RleStream {
     return bytes;
   }
 
+  // Passes the runs (pairs whose count is not 0) that follow in the piece
+  // already read, and gives how many pixels they run: a tight loop for runs
+  // wholly past a row's end.
+  int64_t PassRuns() {
+    int64_t pixels = 0;
+    while (size_ - at_ >= 2 && piece_[at_] > 0) {
+      pixels += piece_[at_];
+      at_ += 2;
+    }
+    return pixels;
+  }
+
  private:
   bool Refill(int count) {
     std::copy(piece_ + at_, piece_ + size_, piece_);
@@ -173,6 +185,7 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
         }
         work.pixels += n;
         x += count;
+        if (x >= width) x += stream.PassRuns();
       } else if (value == 0) {
         endRow();
       } else if (value == 1) {

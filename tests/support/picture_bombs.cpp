@@ -235,7 +235,7 @@ QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizet
   return out + png.mid(33);
 }
 
-QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels) {
+QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels, int codeSize, qint64 clears) {
   QByteArray gif("GIF89a");
   const auto le16 = [&gif](int v) {
     gif.append(char(v & 0xFF));
@@ -251,34 +251,38 @@ QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels) {
   le16(frame.width());
   le16(frame.height());
   gif.append('\0');
-  gif.append(char(8));  // LZW minimum code size
+  gif.append(char(codeSize));  // LZW minimum code size
   // Each code names the entry made just before it, one pixel longer: once
-  // the table is full, its last entry (3,839 pixels) again and again.
+  // the table is full, its last entry (4,095 less the clear code's pixels)
+  // again and again.
   QByteArray data;
+  data.reserve(qsizetype(clears * (codeSize + 1) / 8 + 4096));
   uint32_t bits = 0;
   int held = 0;
   const auto put = [&](int code, int size) {
     bits |= uint32_t(code) << held;
     for (held += size; held >= 8; held -= 8, bits >>= 8) data.append(char(bits & 0xFF));
   };
-  int codeSize = 9, next = 258, limit = 512;
-  put(256, codeSize);  // clear
-  put(0, codeSize);
+  const int clear = 1 << codeSize;
+  int width = codeSize + 1, next = clear + 2, limit = 2 * clear;
+  for (qint64 i = 0; i <= clears; ++i) put(clear, width);
+  put(0, width);
   qint64 decoded = 1;
-  for (int length = 2; decoded < pixels; length = qMin(length + 1, 4095 - 256)) {
-    put(next < 4096 ? next : 4095, codeSize);
+  for (int length = 2; decoded < pixels; length = qMin(length + 1, 4095 - clear)) {
+    put(next < 4096 ? next : 4095, width);
     decoded += length;
     if (next < 4096 && ++next >= limit && limit < 4096) {
       limit *= 2;
-      ++codeSize;
+      ++width;
     }
   }
-  put(257, codeSize);  // end of information
+  put(clear + 1, width);  // end of information
   if (held > 0) data.append(char(bits & 0xFF));
+  gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
   for (qsizetype at = 0; at < data.size(); at += 255) {
     const qsizetype n = qMin<qsizetype>(255, data.size() - at);
     gif.append(char(n));
-    gif.append(data.mid(at, n));
+    gif.append(data.constData() + at, n);
   }
   gif.append('\0');
   gif.append(';');
@@ -463,15 +467,21 @@ int GifToBytes(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-QByteArray QuartersGif(QSize size, const Quarters& colours, bool restorePrevious) {
-  const std::vector<QRgb> palette = PaletteOf(colours);
-  std::vector<GifColorType> table(4);  // a power of two
+namespace {
+
+// One frame (and with restorePrevious a second of 1 x 1) written by giflib's
+// encoder; see IndexedGif.
+QByteArray WrittenGif(QSize screen, QRect frame, const std::vector<QRgb>& palette, bool interlaced,
+                      bool restorePrevious, const std::function<int(int, int)>& index) {
+  int size = 2;
+  while (size < int(palette.size())) size *= 2;
+  std::vector<GifColorType> table(static_cast<size_t>(size));  // a power of two
   int transparent = NO_TRANSPARENT_COLOR;
   for (size_t i = 0; i < palette.size(); ++i) {
     table[i] = {GifByteType(qRed(palette[i])), GifByteType(qGreen(palette[i])), GifByteType(qBlue(palette[i]))};
     if (qAlpha(palette[i]) == 0) transparent = int(i);
   }
-  ColorMapObject* map = GifMakeMapObject(4, table.data());
+  ColorMapObject* map = GifMakeMapObject(size, table.data());
   if (!map) return {};
   QByteArray out;
   int error = 0;
@@ -490,17 +500,20 @@ QByteArray QuartersGif(QSize size, const Quarters& colours, bool restorePrevious
     EGifGCBToExtension(&block, extension);
     return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
   };
-  const int w = size.width(), h = size.height();
-  bool ok = EGifPutScreenDesc(gif, w, h, 2, 0, map) == GIF_OK;
+  bool ok = EGifPutScreenDesc(gif, screen.width(), screen.height(), 8, 0, map) == GIF_OK;
   if (restorePrevious || transparent != NO_TRANSPARENT_COLOR)
     ok = ok && control(restorePrevious ? DISPOSE_PREVIOUS : DISPOSAL_UNSPECIFIED, transparent);
-  ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
-  std::vector<GifPixelType> top(static_cast<size_t>(w)), bottom(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) {
-    top[size_t(x)] = GifPixelType(IndexOf(palette, colours.At(x, 0, size)));
-    bottom[size_t(x)] = GifPixelType(IndexOf(palette, colours.At(x, h - 1, size)));
+  ok = ok && EGifPutImageDesc(gif, frame.x(), frame.y(), frame.width(), frame.height(), interlaced, nullptr) == GIF_OK;
+  // giflib's encoder takes the lines in the order they are stored.
+  std::vector<int> order;
+  static constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+    for (int y = interlaced ? start[pass] : 0; y < frame.height(); y += interlaced ? step[pass] : 1) order.push_back(y);
+  std::vector<GifPixelType> line(size_t(frame.width()));
+  for (size_t i = 0; ok && i < order.size(); ++i) {
+    for (int x = 0; x < frame.width(); ++x) line[size_t(x)] = GifPixelType(index(frame.x() + x, frame.y() + order[i]));
+    ok = EGifPutLine(gif, line.data(), frame.width()) == GIF_OK;
   }
-  for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, (y < h / 2 ? top : bottom).data(), w) == GIF_OK;
   if (restorePrevious) {
     GifPixelType one = 0;
     ok = ok && control(DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR) &&
@@ -509,6 +522,111 @@ QByteArray QuartersGif(QSize size, const Quarters& colours, bool restorePrevious
   ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
   GifFreeMapObject(map);
   return ok ? out : QByteArray();
+}
+
+struct GifBytes {
+  const QByteArray* bytes;
+  qsizetype at = 0;
+};
+
+int GifFromBytes(GifFileType* gif, GifByteType* data, int length) {
+  auto* in = static_cast<GifBytes*>(gif->UserData);
+  const int n = int(std::min<qsizetype>(length, in->bytes->size() - in->at));
+  std::memcpy(data, in->bytes->constData() + in->at, size_t(n));
+  in->at += n;
+  return n;
+}
+
+}  // namespace
+
+QByteArray QuartersGif(QSize size, const Quarters& colours, const GifLayout& layout) {
+  const std::vector<QRgb> palette = PaletteOf(colours);
+  const QRect frame = layout.frame.isEmpty() ? QRect(QPoint(0, 0), size) : layout.frame;
+  return WrittenGif(size, frame, palette, layout.interlaced, layout.restorePrevious,
+                    [&](int x, int y) { return IndexOf(palette, colours.At(x, y, size)); });
+}
+
+QByteArray IndexedGif(QSize screen, QRect frame, const std::vector<QRgb>& palette, bool interlaced,
+                      const std::function<int(int x, int y)>& index) {
+  return WrittenGif(screen, frame, palette, interlaced, false, index);
+}
+
+QImage GiflibFirstFrame(const QByteArray& bytes) {
+  GifBytes in{&bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&in, GifFromBytes, &error);
+  if (!gif) return {};
+  QImage out;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+    const SavedImage& frame = gif->SavedImages[0];
+    const GifImageDesc& d = frame.ImageDesc;
+    GraphicsControlBlock control{};
+    const int transparent =
+        DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK ? control.TransparentColor : NO_TRANSPARENT_COLOR;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    out = QImage(std::max(gif->SWidth, d.Left + d.Width), std::max(gif->SHeight, d.Top + d.Height),
+                 QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const int i = frame.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+        const GifColorType c = map && i < map->ColorCount ? map->Colors[i] : GifColorType{0, 0, 0};
+        out.setPixel(d.Left + x, d.Top + y, i == transparent ? qRgba(0, 0, 0, 0) : qRgb(c.Red, c.Green, c.Blue));
+      }
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int between, int minCodeSize) {
+  std::vector<QRgb> palette = PaletteOf(colours);
+  palette.resize(size_t(1) << minCodeSize, qRgb(0, 0, 0));
+  QByteArray gif("GIF89a");
+  const auto le16 = [&gif](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
+  le16(size.width());
+  le16(size.height());
+  gif.append(char(0x80 | (minCodeSize - 1))).append("\0\0", 2);  // a global colour table of the palette
+  for (const QRgb c : palette) gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+  gif.append(',');
+  le16(0), le16(0), le16(size.width()), le16(size.height());
+  gif.append('\0');
+  gif.append(char(minCodeSize));
+  const int clear = 1 << minCodeSize;
+  QByteArray data;
+  data.reserve(qsizetype((leading + int64_t(size.width()) * size.height() * (between + 1)) * 3 / 8 + 16));
+  uint32_t bits = 0;
+  int held = 0, codeSize = minCodeSize + 1, next = clear + 2, limit = 2 * clear;
+  bool first = true;
+  const auto put = [&](int code) {
+    bits |= uint32_t(code) << held;
+    for (held += codeSize; held >= 8; held -= 8, bits >>= 8) data.append(char(bits & 0xFF));
+    if (code == clear) {
+      codeSize = minCodeSize + 1, next = clear + 2, limit = 2 * clear, first = true;
+      return;
+    }
+    // Each code after the first one since a clear makes an entry; codes
+    // widen once the next entry needs a wider one.
+    if (!first && next < 4096) ++next;
+    first = false;
+    if (next >= limit && limit < 4096) limit *= 2, ++codeSize;
+  };
+  for (qint64 i = 0; i < leading; ++i) put(clear);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      for (int i = 0; i < between; ++i) put(clear);
+      put(IndexOf(palette, colours.At(x, y, size)));
+    }
+  put(clear + 1);
+  if (held > 0) data.append(char(bits & 0xFF));
+  gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
+  for (qsizetype at = 0; at < data.size(); at += 255) {
+    const qsizetype n = qMin<qsizetype>(255, data.size() - at);
+    gif.append(char(n));
+    gif.append(data.constData() + at, n);
+  }
+  gif.append('\0');
+  gif.append(';');
+  return gif;
 }
 
 QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& layout) {
@@ -555,9 +673,11 @@ QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& lay
         row.append(char(n)).append(char(index));
         x += n;
       }
+      for (qint64 i = 0; i < layout.pastRowEnd; ++i) row.append(char(255)).append('\0');
       return row + QByteArray(2, '\0');
     };
     const QByteArray top = runsOf(true), bottom = runsOf(false);
+    rle.reserve(h / 2 * (top.size() + bottom.size()) + top.size() + 2);
     for (int stored = 0; stored < h; ++stored) rle += h - 1 - stored < h / 2 ? top : bottom;  // bottom-up
     rle.append('\0').append('\1');  // the end of the picture
   }
@@ -590,6 +710,52 @@ QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& lay
   return bmp;
 }
 
+QByteArray DeltaBmp(QSize size, QRgb ground, QRgb colour) {
+  const int w = size.width(), h = size.height();
+  QByteArray rle;
+  // Deltas of at most 255 each way: right, then down (rows are stored bottom-up).
+  const auto delta = [&rle](int right, int down) {
+    while (right > 0 || down > 0) {
+      const int r = std::min(right, 255), d = std::min(down, 255);
+      rle.append('\0').append('\2').append(char(r)).append(char(d));
+      right -= r, down -= d;
+    }
+  };
+  const auto run = [&rle](int count) {
+    for (; count > 0; count -= 255) rle.append(char(std::min(count, 255))).append('\1');
+  };
+  // From the start (the bottom row's left) to the middle of the top half's
+  // first stored row, then a run to its end.
+  const int firstTop = h - h / 2;  // the stored rows below the top half
+  delta(w / 2, firstTop);
+  run(w - w / 2);
+  for (int row = firstTop + 1; row < h; ++row) {
+    rle.append('\0').append('\0');
+    delta(w / 2, 0);
+    run(w - w / 2);
+  }
+  rle.append('\0').append('\1');
+  QByteArray extra;
+  for (const QRgb c : {ground, colour})
+    extra.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+  const uint32_t offset = uint32_t(14 + 40 + extra.size());
+  QByteArray bmp("BM", 2);
+  AppendLe32(bmp, uint32_t(offset + rle.size()));
+  AppendLe32(bmp, 0);
+  AppendLe32(bmp, offset);
+  AppendLe32(bmp, 40);
+  AppendLe32(bmp, uint32_t(w));
+  AppendLe32(bmp, uint32_t(h));
+  AppendLe16(bmp, 1);
+  AppendLe16(bmp, 8);
+  AppendLe32(bmp, 1);  // RLE8
+  AppendLe32(bmp, uint32_t(rle.size()));
+  AppendLe32(bmp, 2835), AppendLe32(bmp, 2835);
+  AppendLe32(bmp, 2);
+  AppendLe32(bmp, 0);
+  return bmp + extra + rle;
+}
+
 namespace {
 
 struct JpegError {
@@ -620,7 +786,7 @@ QByteArray QuartersJpeg(QSize size, const Quarters& colours, const JpegLayout& l
   } e;
   e.cinfo.err = jpeg_std_error(&e.error.manager);
   e.error.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
-  const int channels = layout.colour ? 3 : 1;
+  const int channels = layout.cmyk ? 4 : layout.colour ? 3 : 1;
   e.row.resize(size_t(size.width()) * size_t(channels));
   jpeg_create_compress(&e.cinfo);
   // libjpeg's errors jump back here, past no frame with anything to destroy.
@@ -630,8 +796,9 @@ QByteArray QuartersJpeg(QSize size, const Quarters& colours, const JpegLayout& l
     cinfo.image_width = JDIMENSION(size.width());
     cinfo.image_height = JDIMENSION(size.height());
     cinfo.input_components = channels;
-    cinfo.in_color_space = layout.colour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
+    cinfo.in_color_space = layout.cmyk ? JCS_CMYK : layout.colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);  // CMYK in: CMYK coded, with an Adobe marker
+    if (layout.cmyk && layout.ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, layout.quality, TRUE);
     if (layout.colour && layout.fullChroma) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
@@ -644,7 +811,15 @@ QByteArray QuartersJpeg(QSize size, const Quarters& colours, const JpegLayout& l
         const QRgb c = colours.At(x, y, size);
         const int moved = layout.texture ? Texture(x, y) : 0;
         const auto level = [moved](int v) { return JSAMPLE(std::clamp(v + moved, 0, 255)); };
-        if (channels == 1) {
+        if (channels == 4) {
+          // Inverted as Adobe stores it: 255 - ink. The black is what the
+          // brightest primary lacks; each other ink what it lacks beside it.
+          const int most = std::max({qRed(c), qGreen(c), qBlue(c)});
+          const auto share = [most](int v) { return most == 0 ? 0 : (v * 255 + most / 2) / most; };
+          JSAMPLE* p = e.row.data() + 4 * size_t(x);
+          p[0] = level(share(qRed(c))), p[1] = level(share(qGreen(c))), p[2] = level(share(qBlue(c)));
+          p[3] = level(most);
+        } else if (channels == 1) {
           e.row[size_t(x)] = level(qGray(c));
         } else {
           e.row[3 * size_t(x)] = level(qRed(c));
@@ -724,6 +899,33 @@ QByteArray ScanPerComponentJpeg(QSize claimed) {
   std::vector<MadeScan> scans;
   for (int c = 0; c < 3; ++c) scans.push_back({{c}, 0, 63, 0, 0, ZeroBits(2 * blocks)});
   return MadeJpeg(0xC0, claimed, std::vector<Sampling>(3), scans);
+}
+
+QByteArray WithChunkGrown(const QByteArray& png, const char* type, qsizetype bytes) {
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const qsizetype length = qsizetype(uint32_t(uchar(png[at])) << 24 | uint32_t(uchar(png[at + 1])) << 16 |
+                                       uint32_t(uchar(png[at + 2])) << 8 | uchar(png[at + 3]));
+    if (png.mid(at + 4, 4) == QByteArray(type, 4)) {
+      QByteArray data = png.mid(at + 8, length);
+      data.append(QByteArray(std::max<qsizetype>(0, bytes - data.size()), '\0'));
+      QByteArray chunk;
+      AppendChunk(chunk, type, data);
+      return png.left(at) + chunk + png.mid(at + 12 + length);
+    }
+    at += 12 + length;
+  }
+  return {};
+}
+
+CountingBuffer::CountingBuffer(const QByteArray& bytes) {
+  setData(bytes);
+  open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 CountingBuffer::readData(char* data, qint64 max) {
+  const qint64 got = QBuffer::readData(data, max);
+  if (got > 0) read_ += got;
+  return got;
 }
 
 int64_t PeakResident() {

@@ -1,6 +1,8 @@
 #pragma once
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QRgb>
 #include <cstdint>
@@ -90,8 +92,9 @@ QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizet
 
 // A one-frame GIF whose logical screen is `screen` and whose frame is
 // `frame`, with LZW data that decodes to at least `pixels` pixels (some
-// 2,500 per byte at most, the frame's rectangle notwithstanding).
-QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels);
+// 2,500 per byte at most, the frame's rectangle notwithstanding), of LZW
+// code size codeSize (2 to 8), after `clears` clear codes.
+QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels, int codeSize = 8, qint64 clears = 0);
 
 // The colours of a picture's four quarters: top left, top right, bottom
 // left, bottom right. A picture drawn upside down or mirrored shows them in
@@ -123,22 +126,60 @@ QByteArray IccpData();
 QByteArray SpltData(int entries);
 
 // A GIF89a of `size` in quarters written with giflib: a colour table of the
-// four colours, one frame covering the screen, and for a transparent quarter
-// a graphic control extension naming its colour. With restorePrevious, that
-// extension asks for the frame to be restored to the picture before it, and
-// a second frame (1 x 1) follows.
-QByteArray QuartersGif(QSize size, const Quarters& colours, bool restorePrevious = false);
+// four colours, one frame, and for a transparent quarter a graphic control
+// extension naming its colour. The frame covers `frame` of the screen (the
+// rest is transparent; empty: all of it), its lines interlaced when asked.
+// With restorePrevious, that extension asks for the frame to be restored to
+// the picture before it, and a second frame (1 x 1) follows.
+struct GifLayout {
+  bool interlaced = false;
+  QRect frame = {};
+  bool restorePrevious = false;
+};
+QByteArray QuartersGif(QSize size, const Quarters& colours, const GifLayout& layout = {});
+
+// A one-frame GIF89a written with giflib's encoder: a global colour table of
+// `palette` (its size a power of two from 2 to 256, which sets the LZW code
+// size: 2 to 8), the frame at `frame` of the screen, its pixel at (x, y) of
+// the screen the entry index(x, y), its lines given in interlaced order when
+// asked; a palette entry of alpha 0 is named the transparent colour.
+QByteArray IndexedGif(QSize screen, QRect frame, const std::vector<QRgb>& palette, bool interlaced,
+                      const std::function<int(int x, int y)>& index);
+
+// The first frame of a GIF as giflib's own reader (DGifSlurp, which reads
+// its lines with DGifGetLine) decodes it, on the picture the kiosk draws:
+// the screen, or the frame's reach where that goes past it; transparent
+// where the frame does not reach or has its transparent colour. ARGB32; null
+// when giflib refuses the file.
+QImage GiflibFirstFrame(const QByteArray& gif);
+
+// A GIF of `size` in quarters (LZW code size 2, or 1 for quarters of two
+// colours) whose data is `leading` clear codes and then each pixel as a code
+// of its own after `between` more: 3 bits a code at code size 2, for the
+// table never grows between them. 8 MB of clear codes hold some 22 million.
+QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int between, int codeSize = 2);
 
 // A BMP of `size` in quarters: bits 4 or 8 (a palette of the four colours),
 // 8 with rle (RLE8, bottom-up only), 16 (5-6-5 bit fields), 24, or 32 (bit
 // fields in the order red, green, blue from the lowest byte, which is not
-// the usual one); stored bottom-up, or top-down (a negative height).
+// the usual one); stored bottom-up, or top-down (a negative height). An RLE8
+// one has pastRowEnd more runs of 255 pixels after each row's own, all past
+// the row's end (2 bytes each), before the row's end of line.
 struct BmpLayout {
   int bits = 24;
   bool rle = false;
   bool topDown = false;
+  qint64 pastRowEnd = 0;
 };
 QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& layout);
+
+// An RLE8 BMP of `size` (each side at least 2) whose stream is run-length
+// deltas and runs: a delta from the start to the middle of the top half's
+// first row, there a run of `colour` to the row's end, and in each row above
+// it a delta past the left half and a run of `colour`. What no run reaches
+// has the palette's first colour, `ground`: the top right quarter is
+// `colour`, the rest `ground`.
+QByteArray DeltaBmp(QSize size, QRgb ground, QRgb colour);
 
 // A JPEG of `size` in quarters, encoded by libjpeg: grey or colour (chroma
 // halved both ways, or kept whole with fullChroma), sequential or
@@ -148,6 +189,10 @@ QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& lay
 // block holds coded data (and the data holds stuffed FF bytes).
 struct JpegLayout {
   bool colour = true;
+  // Four components of CMYK as Adobe's writers store it (inverted, with an
+  // Adobe marker), coded as such or, with ycck, as YCCK; colour is then moot.
+  bool cmyk = false;
+  bool ycck = false;
   bool fullChroma = false;
   bool progressive = false;
   bool arithmetic = false;
@@ -175,6 +220,25 @@ std::vector<std::pair<uchar, QByteArray>> CommentSegments(qint64 bytes);
 // is coded one scan per component (2 bits a block): its decoder holds every
 // coefficient of the picture before its first row, 2 bytes per sample.
 QByteArray ScanPerComponentJpeg(QSize claimed);
+
+// The PNG with the data of its first chunk of `type` made `bytes` long
+// (zeros after what it held), its checksum made right.
+QByteArray WithChunkGrown(const QByteArray& png, const char* type, qsizetype bytes);
+
+// Bytes as a device that counts what a reader takes from it: opened
+// read-only and unbuffered, so that each byte read (a peek too) is counted
+// once; a seek reads nothing.
+class CountingBuffer : public QBuffer {
+ public:
+  explicit CountingBuffer(const QByteArray& bytes);
+  qint64 bytesRead() const { return read_; }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override;
+
+ private:
+  qint64 read_ = 0;
+};
 
 // How much the peak resident memory grows while step runs, in bytes: the
 // kernel's high-water mark is first set back to the current size. -1 when

@@ -95,6 +95,14 @@ struct Case {
 constexpr test::Quarters kColours{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgb(240, 200, 20)};
 constexpr test::Quarters kWithHole{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgba(0, 0, 0, 0)};
 
+// A GIF of 1000 x 1000 whose data is as many clear codes as the byte cap
+// holds beside its pixels, each after a clear code of its own.
+QByteArray ClearCodesToTheByteCap() {
+  const QSize frame(1000, 1000);
+  const qint64 pixels = test::ClearCodeGif(frame, kColours, 0, 1).size();
+  return test::ClearCodeGif(frame, kColours, (kPictureCap - pixels - 4096) * 8 / 3 * 255 / 256, 1);
+}
+
 // A PNG of 300 x 200 whose image data runs on past its last row, as far as
 // the byte cap holds.
 QByteArray PngRunningOnToTheByteCap() {
@@ -129,8 +137,33 @@ const std::vector<Case>& Cases() {
        [] { return test::QuartersPng(kAtCap, kColours, test::PngLayout{2, 8, true}); }},
       {"gif_8000x6000", [] { return test::QuartersGif(kAtCap, kColours); }},
       {"gif_5792x5792_restored_to_previous_with_transparency",
-       [] { return test::QuartersGif({5792, 5792}, kWithHole, true); }},
+       [] { return test::QuartersGif({5792, 5792}, kWithHole, {.restorePrevious = true}); }},
       {"rle8_bmp_8000x6000", [] { return test::QuartersBmp(kAtCap, kColours, test::BmpLayout{8, true}); }},
+      // Clear codes, which cost giflib a reset of its whole table each: as
+      // many as the byte cap holds before a 1000 x 1000 frame's pixels
+      // (refused: past what its pixels can need); three before each pixel
+      // (12 bits a pixel, the most a frame may take); as many as the byte cap
+      // holds before an 8000 x 6000 frame of long strings.
+      {"gif_1000x1000_of_8_mb_of_clear_codes_then_its_pixels", [] { return ClearCodesToTheByteCap(); }},
+      {"gif_1000x1000_of_three_clear_codes_before_each_pixel",
+       [] { return test::ClearCodeGif({1000, 1000}, kColours, 0, 3); }},
+      {"gif_8000x6000_of_8_mb_of_clear_codes_then_long_strings",
+       [] { return test::GifWalking(kAtCap, kAtCap, 48'000'000, 2, (kPictureCap - 65536) * 8 / 3 * 255 / 256); }},
+      // Runs past their rows' ends, which were stepped pixel by pixel: 8 MB
+      // of them in a 16 x 16 one (refused: past what runs of one pixel
+      // need), 40 MB in a local one; as many as 2 bytes a pixel take in a
+      // 2000 x 2000 one, and as the byte cap holds in an 8000 x 6000 one.
+      {"rle8_bmp_16x16_of_8_mb_of_runs_past_its_rows_ends",
+       [] { return test::QuartersBmp({16, 16}, kColours, {8, true, false, (kPictureCap - 1024) / 32 - 8}); }},
+      {"local_rle8_bmp_16x16_of_40_mb_of_runs_past_its_rows_ends",
+       [] { return test::QuartersBmp({16, 16}, kColours, {8, true, false, (qint64(40) << 20) / 32}); }},
+      {"rle8_bmp_2000x2000_of_runs_past_its_rows_ends_to_2_bytes_a_pixel",
+       [] { return test::QuartersBmp({2000, 2000}, kColours, {8, true, false, 2000 - 8}); }},
+      {"rle8_bmp_8000x6000_of_runs_past_its_rows_ends_to_the_byte_cap",
+       [] {
+         const qint64 plain = test::QuartersBmp(kAtCap, kColours, {8, true}).size();
+         return test::QuartersBmp(kAtCap, kColours, {8, true, false, (kPictureCap - plain) / 2 / 6000});
+       }},
       // A local picture only (over the byte cap): the tile alone is timed.
       {"local_24_bit_bmp_8000x6000_top_down",
        [] { return test::QuartersBmp(kAtCap, kColours, test::BmpLayout{24, false, true}); }},

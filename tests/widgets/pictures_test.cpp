@@ -165,6 +165,9 @@ constexpr test::Quarters kColours{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40,
 constexpr test::Quarters kGreys{qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(64, 64, 64), qRgb(190, 190, 190)};
 constexpr test::Quarters kWithHole{qRgb(220, 30, 30), qRgb(30, 160, 40), qRgb(40, 60, 210), qRgba(0, 0, 0, 0)};
 constexpr test::Quarters kGreyHole{qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(64, 64, 64), qRgba(0, 0, 0, 0)};
+// Only the bottom right quarter, the rest transparent.
+constexpr test::Quarters kCornerOnly{qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0), qRgb(240, 200, 20)};
+constexpr QRgb kDeltaGround = qRgb(90, 20, 120);
 
 TEST(FitRectTest, DrawnSizeRoundsFirstThenTheMargins) {
   struct Row {
@@ -339,6 +342,11 @@ TEST_F(PicturesTest, APictureOverThePixelScanOrBlockCapIsRefused) {
       // or each scan a costly pass (seconds in all) in 1 to 110 KB.
       {"progressive CMYK JPEG claiming 8000 x 6000", test::ProgressiveCmykJpeg({8000, 6000}), true},
       {"progressive grey JPEG claiming 8000 x 6000 of 99 refinement scans", test::RefiningJpeg({8000, 6000}, 99), true, heldUntilRefused},
+      // 1.4 times the block budget: an accepted JPEG of such scans would
+      // cost more than the noisy progressive photo (21 of them cost 0.7 times
+      // it), and each further scan takes 750,000 blocks more.
+      {"progressive grey JPEG claiming 8000 x 6000 of 30 refinement scans", test::RefiningJpeg({8000, 6000}, 30), true,
+       heldUntilRefused},
       {"arithmetic-coded JPEG claiming 8000 x 6000 of 99 scans without data", test::ArithmeticJpeg({8000, 6000}, 99),
        true},
       {"the same refinement scans, each after bytes that are no segment",
@@ -414,6 +422,188 @@ TEST_F(PicturesTest, APictureIsBoundedByWhatTheDecoderWouldWalkNotOnlyByItsHeade
   }
 }
 
+// A picture is read no further than its pixels can need. A GIF's frame: a
+// 12-bit code a pixel and a clear code before them, the sub-blocks' lengths
+// and the rest of the last sub-block, and never past its last pixel. A
+// run-length BMP: runs of one pixel (2 bytes a pixel), an end of line a row
+// and the end of the bitmap; and a run past its row's end steps none of the
+// pixels it passes. A PNG's palette or its transparency: refused unread past
+// 4 KB (a palette holds at most 768 bytes, its transparency 256). What is
+// read is counted by the device, what is stepped through by the decoder.
+// giflib read the 8 MB of clear codes to the end, resetting its table at
+// each one (11.4 s at every draw); the runs were stepped pixel by pixel (1.4
+// to 2.2 s for the 16 x 16 one); libpng took a palette of 7.9 MB in 71 s.
+TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
+  struct Row {
+    std::string name;
+    std::function<QByteArray()> make;
+    bool refused;
+    qint64 maxRead;     // bytes taken from the device, at most
+    int64_t maxPixels;  // source pixels stepped through, at most
+    bool quarters;      // drawn in quarters of kColours
+  };
+  const QSize square(1000, 1000);
+  const int64_t pixels = int64_t(square.width()) * square.height();
+  // 1.5 bytes a pixel and a length byte every 255, and some to spare.
+  const qint64 gifRead = pixels * 3 / 2 * 256 / 255 + 1024;
+  const qint64 bmpRead = 2 * pixels + 2 * square.height() + 2 + 1024;
+  // Runs past each row's end up to 2 bytes a pixel in all: 4 runs make a
+  // row of 1000, its end of line 2 bytes.
+  const qint64 pastRowEnd = square.width() - 4;
+  const std::vector<Row> rows{
+      {"GIF of 1000 x 1000 whose data is 8 MB of clear codes and then its pixels",
+       [&] { return test::ClearCodeGif(square, kColours, (kPictureCap - 900'000) * 8 / 3 * 255 / 256, 1); }, true,
+       gifRead, pixels, false},
+      {"GIF of 1000 x 1000 of three clear codes before each pixel: 12 bits a pixel",
+       [&] { return test::ClearCodeGif(square, kColours, 0, 3); }, false, gifRead, pixels, true},
+      {"GIF of 300 x 200 whose data runs on 100,000,000 pixels past its last",
+       [] { return test::GifWalking({300, 200}, {300, 200}, 100'000'000); }, false, 2048, 300 * 200, false},
+      {"RLE8 BMP of 16 x 16 with 8 MB of runs past its rows' ends",
+       [] { return test::QuartersBmp({16, 16}, kColours, {8, true, false, (kPictureCap - 1024) / 32 - 8}); }, true,
+       1024, 256, false},
+      {"RLE8 BMP of 1000 x 1000 with runs past its rows' ends to 2 bytes a pixel",
+       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, pixels, true},
+      {"the same with one run more a row",
+       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead, pixels,
+       false},
+      {"palette PNG of 16 x 16 whose palette chunk is 1 MB",
+       [] { return test::WithChunkGrown(test::QuartersPng({16, 16}, kWithHole, {3, 8}), "PLTE", 1 << 20); }, true, 1024,
+       256, false},
+      {"palette PNG of 16 x 16 whose transparency chunk is 1 MB",
+       [] { return test::WithChunkGrown(test::QuartersPng({16, 16}, kWithHole, {3, 8}), "tRNS", 1 << 20); }, true, 1024,
+       256, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QByteArray bytes = r.make();
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_LT(bytes.size(), kPictureCap);
+    test::CountingBuffer in(bytes);
+    DecodeWork work;
+    QSize source;
+    const QImage tile = DecodePicture(in, [](const QSize&) { return QSize(132, 70); }, &source, &work);
+    EXPECT_EQ(tile.isNull(), r.refused);
+    EXPECT_LE(in.bytesRead(), r.maxRead) << "of " << bytes.size();
+    EXPECT_LE(work.pixels, r.maxPixels);
+    ExpectEveryReader(bytes, r.refused, 16 << 20);
+    if (r.quarters) ExpectQuarters(kColours);
+  }
+}
+
+// A reader holds and decodes what it draws, no more: a picture too large to
+// draw at its own size is refused before libjpeg holds its coefficients
+// (137 MB for 3 s, without that check); the download check draws at most the
+// larger screen's 1080 x 960 (at four times that each way a 48 MP photo's
+// check held 54 MB more); a tile of a 48 MP photo is decoded at the smallest
+// eighth of it that covers the tile (at 1/1 it took 0.33 to 0.54 s).
+TEST_F(PicturesTest, AReaderHoldsAndDecodesWhatItDrawsNoMore) {
+  WriteFileBytes(QStringLiteral("100.png"), test::ProgressiveJpegClaiming({8000, 6000}, true));
+  std::string outcome;
+  const int64_t held = test::PeakGrowth([&] {
+    try {
+      LoadPictureImage(PathOf(QStringLiteral("100.png")));
+      outcome = "read";
+    } catch (const KioskError& e) {
+      outcome = std::to_string(e.number()) + " " + e.description().toStdString();
+    }
+  });
+  if (held < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
+  EXPECT_EQ(outcome, "481 Invalid picture") << "192 MB at its own size";
+  EXPECT_LT(held, 16 << 20) << "peak resident memory grew by " << held / (1 << 20) << " MB";
+
+  const QByteArray& photo = test::LargePhoto();
+  ASSERT_FALSE(photo.isEmpty());
+  bool picture = false;
+  const int64_t checked = test::PeakGrowth([&] { picture = IsPicture(photo); });
+  EXPECT_TRUE(picture);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(checked, 8 << 20) << "peak resident memory grew by " << checked / (1 << 20) << " MB";
+#endif
+
+  struct Drawn {
+    QSize size;
+    int64_t decoded;  // the smallest eighth of 8000 x 6000 that covers it
+  };
+  for (const Drawn& d :
+       {Drawn{{132, 70}, 1000 * 750}, Drawn{{1080, 810}, 2000 * 1500}, Drawn{{4001, 3000}, 5000 * 3750}}) {
+    SCOPED_TRACE(std::to_string(d.size.width()) + " x " + std::to_string(d.size.height()));
+    test::CountingBuffer in(photo);
+    DecodeWork work;
+    QSize source;
+    const QImage image = DecodePicture(in, [&](const QSize&) { return d.size; }, &source, &work);
+    EXPECT_EQ(image.size(), d.size);
+    EXPECT_EQ(work.pixels, d.decoded);
+  }
+}
+
+// The GIF decoder has giflib read the frame's codes and makes the pixels with
+// a string table of its own: they are the pixels giflib's own reader makes,
+// for GIFs its encoder writes of every LZW code size (2 to 8), of noise
+// (whose table fills and is cleared again and again) and of gradients (long
+// strings), interlaced or not, with a frame offset into its screen or past
+// it, with a transparent colour; and for data that encoder does not write: a
+// table filled and never cleared (codes then make no entries), and clear
+// codes between the pixels.
+TEST(GifDecoderTest, ThePixelsAreThoseOfGiflibsOwnReader) {
+  struct Row {
+    std::string name;
+    QByteArray gif;
+  };
+  const auto noise = [](int colours) {
+    return [colours](int x, int y) {
+      return int(((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) >> 7) % colours;
+    };
+  };
+  const auto gradient = [](int colours) { return [colours](int x, int y) { return (x / 3 + y / 5) % colours; }; };
+  const auto paletteOf = [](int colours, int transparent = -1) {
+    std::vector<QRgb> palette;
+    for (int i = 0; i < colours; ++i)
+      palette.push_back(i == transparent ? qRgba(0, 0, 0, 0) : qRgb(i, 255 - i, (i * 7) & 255));
+    return palette;
+  };
+  std::vector<Row> rows;
+  for (int bits = 1; bits <= 8; ++bits) {
+    const int colours = 1 << bits;
+    const std::string code = " of " + std::to_string(colours) + " colours (code size " + std::to_string(std::max(bits, 2)) + ")";
+    rows.push_back(
+        {"noise" + code, test::IndexedGif({160, 120}, {0, 0, 160, 120}, paletteOf(colours), false, noise(colours))});
+    rows.push_back({"gradient, interlaced" + code,
+                    test::IndexedGif({161, 97}, {0, 0, 161, 97}, paletteOf(colours), true, gradient(colours))});
+  }
+  rows.push_back({"noise in a frame offset into its screen, with a transparent colour",
+                  test::IndexedGif({120, 90}, {17, 9, 80, 61}, paletteOf(16, 3), false, noise(16))});
+  rows.push_back({"interlaced gradient in a frame reaching past its screen",
+                  test::IndexedGif({50, 40}, {30, 20, 60, 50}, paletteOf(16), true, gradient(16))});
+  rows.push_back({"a table that fills with the pixels' codes and is never cleared",
+                  test::ClearCodeGif({100, 50}, kColours, 1, 0)});
+  rows.push_back({"a table filled by long strings and never cleared",
+                  test::GifWalking({3000, 3000}, {3000, 3000}, 9'000'000)});
+  rows.push_back({"clear codes before and between the pixels", test::ClearCodeGif({100, 50}, kColours, 1000, 2)});
+  rows.push_back({"code size 1, its table filled and never cleared",
+                  test::ClearCodeGif({100, 50}, {kColours.topLeft, kColours.topRight, kColours.topRight, kColours.topLeft},
+                                     1, 0, 1)});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_FALSE(r.gif.isEmpty());
+    const QImage expected = test::GiflibFirstFrame(r.gif).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(expected.isNull()) << "giflib reads it";
+    test::CountingBuffer in(r.gif);
+    QSize source;
+    const QImage got = DecodePicture(in, [](const QSize&) { return QSize(); }, &source)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(got.size(), expected.size());
+    if (got == expected) continue;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x)
+        if (got.pixel(x, y) != expected.pixel(x, y)) {
+          ADD_FAILURE() << "first differing pixel (" << x << ", " << y << "): " << std::hex << got.pixel(x, y) << ", not "
+                        << expected.pixel(x, y);
+          y = got.height();
+          break;
+        }
+  }
+}
+
 // Every layout of a picture within the pixel cap is drawn, the right way up
 // and round, holding little more than the picture drawn and a row: any
 // depth, palette, grey, alpha or interlacing of a PNG (its ancillary chunks
@@ -451,17 +641,32 @@ TEST_F(PicturesTest, APictureOfAnyLayoutWithinThePixelCapIsDrawnInLittleMemory) 
        kGreyHole},
       {"GIF", [&] { return test::QuartersGif(cap, kColours); }, cap, kColours},
       {"GIF whose first frame is restored to the previous picture, with a transparent colour",
-       [&] { return test::QuartersGif(square, kWithHole, true); }, square, kWithHole},
+       [&] { return test::QuartersGif(square, kWithHole, {.restorePrevious = true}); }, square, kWithHole},
+      // Its lines come in four passes: summed where they belong, not as they come.
+      {"interlaced GIF", [] { return test::QuartersGif({1001, 751}, kColours, {.interlaced = true}); }, {1001, 751},
+       kColours},
+      {"GIF whose frame covers the bottom right quarter of its screen",
+       [] { return test::QuartersGif({301, 201}, kCornerOnly, {.frame = QRect(150, 100, 151, 101)}); }, {301, 201},
+       kCornerOnly},
       {"24-bit BMP, bottom-up", [&] { return test::QuartersBmp(cap, kColours, BmpLayout{24}); }, cap, kColours},
       {"24-bit BMP, top-down", [&] { return test::QuartersBmp(cap, kColours, BmpLayout{24, false, true}); }, cap,
        kColours},
       {"RLE8 BMP", [&] { return test::QuartersBmp(cap, kColours, BmpLayout{8, true}); }, cap, kColours},
+      // What a delta passes over has the palette's first colour.
+      {"RLE8 BMP of run-length deltas that leave all but its top right quarter to the first colour",
+       [] { return test::DeltaBmp({301, 201}, kDeltaGround, kColours.topRight); }, {301, 201},
+       {kDeltaGround, kColours.topRight, kDeltaGround, kDeltaGround}},
       {"4-bit BMP, top-down", [] { return test::QuartersBmp({301, 201}, kColours, BmpLayout{4, false, true}); },
        {301, 201}, kColours},
       {"16-bit BMP of 5-6-5 bit fields", [] { return test::QuartersBmp({301, 201}, kColours, BmpLayout{16}); },
        {301, 201}, kColours},
       {"32-bit BMP of bit fields in another order, top-down",
        [] { return test::QuartersBmp({301, 201}, kColours, BmpLayout{32, false, true}); }, {301, 201}, kColours},
+      // Stored inverted, as Adobe's writers do: read as stored, it is drawn dark.
+      {"Adobe CMYK JPEG", [] { return test::QuartersJpeg({301, 201}, kColours, {.cmyk = true}); }, {301, 201}, kColours},
+      {"Adobe YCCK JPEG, progressive",
+       [] { return test::QuartersJpeg({301, 201}, kColours, {.cmyk = true, .ycck = true, .progressive = true}); },
+       {301, 201}, kColours},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.name) + " of " + std::to_string(r.size.width()) + " x " +

@@ -34,9 +34,58 @@ bool ReadExactly(QIODevice& in, uchar* data, qint64 count) {
   return in.read(reinterpret_cast<char*>(data), count) == count;
 }
 
+// A run-length stream, read a piece at a time (a read of the device for
+// every 2 bytes of it cost more than its pixels) and never past `budget`
+// bytes in all.
+class RleStream {
+ public:
+  RleStream(QIODevice& in, int64_t budget) : in_(in), budget_(budget) {}
+
+  // The next `count` bytes (at most 256) in a row; null when the stream, or
+  // its budget, ends before them.
+  const uchar* Next(int count) {
+    if (size_ - at_ < count && !Refill(count)) return nullptr;
+    const uchar* bytes = piece_ + at_;
+    at_ += count;
+    return bytes;
+  }
+
+  // Passes the runs (pairs whose count is not 0) that follow in the piece
+  // already read, and gives how many pixels they run: a tight loop for runs
+  // wholly past a row's end.
+  int64_t PassRuns() {
+    int64_t pixels = 0;
+    while (size_ - at_ >= 2 && piece_[at_] > 0) {
+      pixels += piece_[at_];
+      at_ += 2;
+    }
+    return pixels;
+  }
+
+ private:
+  bool Refill(int count) {
+    std::copy(piece_ + at_, piece_ + size_, piece_);
+    size_ -= at_;
+    at_ = 0;
+    while (size_ < count) {
+      const qint64 got =
+          in_.read(reinterpret_cast<char*>(piece_ + size_), std::min<int64_t>(qint64(sizeof piece_) - size_, budget_));
+      if (got <= 0) return false;
+      budget_ -= got;
+      size_ += int(got);
+    }
+    return true;
+  }
+
+  QIODevice& in_;
+  int64_t budget_;
+  uchar piece_[1 << 14];
+  int at_ = 0, size_ = 0;
+};
+
 }  // namespace
 
-QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
+QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work) {
   uchar file[14], head[124] = {};
   if (!ReadExactly(in, file, 14) || !ReadExactly(in, head, 4)) return QImage();
   const uint32_t offset = Le32(file + 10), headSize = Le32(head);
@@ -105,7 +154,11 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
   const auto rowAt = [&](int64_t row) { return int(topDown ? row : height - 1 - row); };
 
   if (rle) {
-    // Rows bottom-up; a pixel no run reaches has the first colour.
+    // Rows bottom-up; a pixel no run reaches has the first colour. A stream
+    // needs at most 2 bytes a pixel (runs of one), an end of line a row and
+    // the end of the bitmap: one that goes on past that is refused there,
+    // as a file cut short is, unread.
+    RleStream stream(in, 2 * width * height + 2 * height + 2);
     std::vector<uchar> indexes(static_cast<size_t>(width), 0);
     int64_t row = 0, x = 0;
     const auto endRow = [&] {
@@ -115,34 +168,47 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
       ++row;
       x = 0;
     };
-    const auto set = [&](int index) {
-      if (x < width) indexes[size_t(x)] = uchar(index);
-      ++x;
-    };
+    // Of a run, only the pixels inside the row are stepped: a run past the
+    // row's end costs nothing per pixel.
+    const auto inside = [&](int count) { return int(std::clamp<int64_t>(width - x, 0, count)); };
     while (row < height) {
-      uchar pair[2];
-      if (!ReadExactly(in, pair, 2)) return QImage();
-      if (pair[0] > 0) {
-        for (int i = 0; i < pair[0]; ++i) set(depth == 8 ? pair[1] : (i % 2 == 0 ? pair[1] >> 4 : pair[1] & 15));
-      } else if (pair[1] == 0) {
+      const uchar* pair = stream.Next(2);
+      if (!pair) return QImage();
+      const int count = pair[0], value = pair[1];
+      if (count > 0) {
+        // One index, or two by turns.
+        const int n = inside(count);
+        if (depth == 8) {
+          std::fill_n(indexes.data() + std::min(x, width), n, uchar(value));
+        } else {
+          for (int i = 0; i < n; ++i) indexes[size_t(x + i)] = uchar(i % 2 == 0 ? value >> 4 : value & 15);
+        }
+        work.pixels += n;
+        x += count;
+        if (x >= width) x += stream.PassRuns();
+      } else if (value == 0) {
         endRow();
-      } else if (pair[1] == 1) {
+      } else if (value == 1) {
         while (row < height) endRow();
-      } else if (pair[1] == 2) {
-        uchar delta[2];
-        if (!ReadExactly(in, delta, 2)) return QImage();
-        for (int down = 0; down < delta[1] && row < height; ++down) {
+      } else if (value == 2) {
+        const uchar* delta = stream.Next(2);
+        if (!delta) return QImage();
+        for (int i = 0; i < delta[1] && row < height; ++i) {
           const int64_t keep = x;
           endRow();
           x = keep;
         }
         x += delta[0];
       } else {
-        const int count = pair[1];
-        const int bytes = depth == 8 ? count : (count + 1) / 2;
-        uchar run[256];
-        if (!ReadExactly(in, run, bytes + (bytes & 1))) return QImage();
-        for (int i = 0; i < count; ++i) set(depth == 8 ? run[i] : (i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 15));
+        // `value` pixels given one by one, padded to a whole 16 bits.
+        const int bytes = depth == 8 ? value : (value + 1) / 2;
+        const uchar* given = stream.Next(bytes + (bytes & 1));
+        if (!given) return QImage();
+        const int n = inside(value);
+        for (int i = 0; i < n; ++i)
+          indexes[size_t(x + i)] = depth == 8 ? given[i] : uchar(i % 2 == 0 ? given[i / 2] >> 4 : given[i / 2] & 15);
+        work.pixels += n;
+        x += value;
       }
     }
     return canvas.Finish();
@@ -167,6 +233,7 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
       }
     }
     canvas.Put(rowAt(row), line.data(), 0, 1, int(width));
+    work.pixels += width;
   }
   return canvas.Finish();
 }

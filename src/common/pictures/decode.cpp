@@ -35,14 +35,16 @@ bool SkipOn(QIODevice& in, qint64 bytes) {
 
 }  // namespace decoders
 
-QImage DecodePicture(QIODevice& in, const DrawnFor& drawnFor, QSize* source) try {
+QImage DecodePicture(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork* work) try {
   using namespace decoders;
   *source = QSize();
+  DecodeWork uncounted;
+  DecodeWork& counted = work ? *work : uncounted;
   const QByteArray head = in.peek(8);
-  if (head == QByteArray("\x89PNG\r\n\x1a\n", 8)) return DecodePng(in, drawnFor, source);
-  if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return DecodeGif(in, drawnFor, source);
-  if (head.startsWith("\xFF\xD8")) return DecodeJpeg(in, drawnFor, source);
-  if (head.startsWith("BM")) return DecodeBmp(in, drawnFor, source);
+  if (head == QByteArray("\x89PNG\r\n\x1a\n", 8)) return DecodePng(in, drawnFor, source, counted);
+  if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return DecodeGif(in, drawnFor, source, counted);
+  if (head.startsWith("\xFF\xD8")) return DecodeJpeg(in, drawnFor, source, counted);
+  if (head.startsWith("BM")) return DecodeBmp(in, drawnFor, source, counted);
   return QImage();
 } catch (const std::bad_alloc&) {
   return QImage();

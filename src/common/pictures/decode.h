@@ -29,6 +29,13 @@ inline constexpr int64_t kJpegBlockBudget = 16'000'000;
 // that way (the caller's painter enlarges what is small anyway).
 using DrawnFor = std::function<QSize(const QSize& own)>;
 
+// The work a decode did, counted so that a test or a benchmark can show a
+// picture cheap without timing it: the source pixels its decoder stepped
+// through (decoded, or passed in a run).
+struct DecodeWork {
+  int64_t pixels = 0;
+};
+
 // Decodes the GIF, PNG, JPEG or BMP in `in` (told by its first bytes) with
 // its own library, row by row, straight into the size it is drawn at: what
 // it holds is that picture, a row or two and, for a JPEG whose scans must
@@ -38,6 +45,7 @@ using DrawnFor = std::function<QSize(const QSize& own)>;
 // is no such picture or over a cap. The result is RGB32 when every pixel is
 // opaque, else ARGB32_Premultiplied. *source: the picture's own size
 // (invalid when unknown). Plain code over the device: safe on any thread.
-QImage DecodePicture(QIODevice& in, const DrawnFor& drawnFor, QSize* source);
+// *work, when given, counts what it did.
+QImage DecodePicture(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork* work = nullptr);
 
 }  // namespace kiosk

@@ -9,10 +9,10 @@
 
 namespace kiosk::decoders {
 
-QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source);
-QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source);
-QImage DecodeJpeg(QIODevice& in, const DrawnFor& drawnFor, QSize* source);
-QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source);
+QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work);
+QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work);
+QImage DecodeJpeg(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work);
+QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work);
 
 // The size a picture of `own` is decoded at, at most its own each way.
 QSize TargetFor(const QSize& own, const DrawnFor& drawnFor);

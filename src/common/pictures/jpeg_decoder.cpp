@@ -29,6 +29,7 @@ struct JpegJob {
   BoxFilter canvas;
   std::vector<JSAMPLE> row;
   std::vector<QRgb> line;
+  DecodeWork* work = nullptr;
 };
 
 JpegJob& JobOf(j_common_ptr cinfo) { return *static_cast<JpegJob*>(cinfo->client_data); }
@@ -152,6 +153,7 @@ bool RunJpeg(JpegJob& job, const DrawnFor& drawnFor, QSize* source) {
       std::memcpy(job.line.data(), p, job.line.size() * sizeof(QRgb));
     }
     job.canvas.Put(y, job.line.data(), 0, 1, decoded.width());
+    job.work->pixels += decoded.width();
   }
   // What follows the last row is never read.
   return true;
@@ -159,10 +161,11 @@ bool RunJpeg(JpegJob& job, const DrawnFor& drawnFor, QSize* source) {
 
 }  // namespace
 
-QImage DecodeJpeg(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
+QImage DecodeJpeg(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work) {
   if (!in.isSequential() && in.size() > kJpegFileCap) return QImage();
   auto job = std::make_unique<JpegJob>();
   job->in = &in;
+  job->work = &work;
   job->cinfo.client_data = job.get();
   job->cinfo.err = jpeg_std_error(&job->err);
   job->err.error_exit = JpegErrorExit;

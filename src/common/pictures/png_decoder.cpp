@@ -85,6 +85,7 @@ struct PngJob {
   bool interlaced = false;
   BoxFilter canvas;
   std::vector<QRgb> line;
+  DecodeWork* work = nullptr;
   char piece[1 << 12];  // what libpng is fed at a time
 };
 
@@ -133,6 +134,7 @@ void PngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
   QRgb* out = job->line.data();
   for (int i = 0; i < count; ++i, row += 4) out[i] = qRgba(row[0], row[1], row[2], row[3]);
   job->canvas.Put(int(y), out, x0, dx, count);
+  job->work->pixels += count;
   if (++job->rowsHad == job->rowsDue) job->done = true;
 }
 
@@ -155,8 +157,9 @@ bool FeedPng(PngJob& job, PngChunks& chunks, int stage) {
 
 }  // namespace
 
-QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source) {
+QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work) {
   PngJob job;
+  job.work = &work;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!job.png) return QImage();
   job.info = png_create_info_struct(job.png);

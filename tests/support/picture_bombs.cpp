@@ -917,6 +917,24 @@ QByteArray WithChunkGrown(const QByteArray& png, const char* type, qsizetype byt
   return {};
 }
 
+QByteArray WithImageDataSplit(const QByteArray& png, qsizetype piece, qsizetype emptyBefore) {
+  QByteArray before, data, after;
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const qsizetype length = qsizetype(uint32_t(uchar(png[at])) << 24 | uint32_t(uchar(png[at + 1])) << 16 |
+                                       uint32_t(uchar(png[at + 2])) << 8 | uchar(png[at + 3]));
+    const QByteArray chunk = png.mid(at, 12 + length);
+    if (chunk.mid(4, 4) == "IDAT") data += chunk.mid(8, length);
+    else (data.isEmpty() ? before : after) += chunk;
+    at += 12 + length;
+  }
+  if (data.isEmpty() || piece <= 0) return {};
+  QByteArray out = png.left(8) + before;
+  out.reserve(out.size() + 12 * emptyBefore + data.size() * (1 + 12 / piece) + after.size() + 12);
+  for (qsizetype i = 0; i < emptyBefore; ++i) AppendChunk(out, "IDAT", {});
+  for (qsizetype at = 0; at < data.size(); at += piece) AppendChunk(out, "IDAT", data.mid(at, piece));
+  return out + after;
+}
+
 CountingBuffer::CountingBuffer(const QByteArray& bytes) {
   setData(bytes);
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);

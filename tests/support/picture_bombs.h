@@ -225,6 +225,10 @@ QByteArray ScanPerComponentJpeg(QSize claimed);
 // (zeros after what it held), its checksum made right.
 QByteArray WithChunkGrown(const QByteArray& png, const char* type, qsizetype bytes);
 
+// The PNG with its image data cut into chunks of `piece` bytes, after
+// `emptyBefore` image data chunks of none.
+QByteArray WithImageDataSplit(const QByteArray& png, qsizetype piece, qsizetype emptyBefore);
+
 // Bytes as a device that counts what a reader takes from it: opened
 // read-only and unbuffered, so that each byte read (a peek too) is counted
 // once; a seek reads nothing.

@@ -172,6 +172,12 @@ const std::vector<Case>& Cases() {
       {"png_16x16_with_compressed_text_to_the_byte_cap", [] { return TextPng("zTXt", 7'500'000); }},
       {"png_16x16_with_empty_text_chunks_to_the_byte_cap", [] { return TextPng("tEXt", 0); }},
       {"png_300x200_with_data_running_on_to_the_byte_cap", [] { return PngRunningOnToTheByteCap(); }},
+      // Empty image data chunks before the data (refused: past what its
+      // rows can need), and a larger picture's data a byte a chunk.
+      {"png_16x16_of_8_mb_of_empty_image_data_chunks",
+       [] { return test::WithImageDataSplit(test::QuartersPng({16, 16}, kColours, {}), 1 << 20, (kPictureCap - 4096) / 12); }},
+      {"png_1000x1000_of_its_image_data_a_byte_a_chunk",
+       [] { return test::WithImageDataSplit(test::QuartersPng({1000, 1000}, kColours, {}), 1, 0); }},
       {"gif_1x1_walking_100000000_pixels", [] { return test::GifWalking({1, 1}, {1, 1}, 100'000'000); }},
       // Refused.
       {"refused_progressive_cmyk_jpeg_claiming_8000x6000", [] { return test::ProgressiveCmykJpeg(kAtCap); }},

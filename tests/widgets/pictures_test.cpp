@@ -472,6 +472,12 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
       {"palette PNG of 16 x 16 whose transparency chunk is 1 MB",
        [] { return test::WithChunkGrown(test::QuartersPng({16, 16}, kWithHole, {3, 8}), "tRNS", 1 << 20); }, true, 1024,
        256, false},
+      {"PNG of 16 x 16 whose image data follows 8 MB of empty image data chunks",
+       [] { return test::WithImageDataSplit(test::QuartersPng({16, 16}, kColours, {}), 1 << 20, (kPictureCap - 4096) / 12); },
+       true, 80 << 10, 256, false},
+      {"PNG of 1000 x 1000 whose image data comes a byte a chunk",
+       [&] { return test::WithImageDataSplit(test::QuartersPng(square, kColours, {}), 1, 0); }, false, kPictureCap, pixels,
+       true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

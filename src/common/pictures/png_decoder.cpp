@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -22,8 +23,13 @@ class PngChunks {
  public:
   explicit PngChunks(QIODevice& in) : in_(in) {}
 
+  // From here on the image data chunks, whole, may take no more than
+  // `bytes` in all (those passed on already count).
+  void CapImageData(int64_t bytes) { imageDataCap_ = bytes; }
+
   // Up to `max` bytes of the filtered stream; 0 at its end, -1 when a kept
-  // chunk other than image data is longer than any such chunk can be.
+  // chunk other than image data is longer than any such chunk can be, or
+  // the image data goes past its cap.
   qint64 Read(char* data, qint64 max) {
     qint64 n = 0;
     while (n < max) {
@@ -62,7 +68,11 @@ class PngChunks {
         continue;
       }
       // A palette is at most 768 bytes and its transparency 256.
-      if (std::memcmp(type, "IDAT", 4) != 0 && length > 4096) return -1;
+      if (std::memcmp(type, "IDAT", 4) != 0) {
+        if (length > 4096) return -1;
+      } else if ((imageData_ += 12 + length) > imageDataCap_) {
+        return -1;
+      }
       std::memcpy(header_, h, 8);
       head_ = 0;
       pass_ = length + 4;  // its data and checksum
@@ -74,6 +84,7 @@ class PngChunks {
   uchar header_[8] = {};
   qint64 head_ = 8;  // how much of header_ is passed on
   qint64 pass_ = 8;  // bytes still to pass on from in_: at first the signature
+  int64_t imageData_ = 0, imageDataCap_ = INT64_MAX;
 };
 
 struct PngJob {
@@ -82,6 +93,7 @@ struct PngJob {
   bool haveInfo = false, done = false;
   png_uint_32 width = 0, height = 0;
   int64_t rowsDue = 0, rowsHad = 0;
+  int64_t imageDataCap = 0;
   bool interlaced = false;
   BoxFilter canvas;
   std::vector<QRgb> line;
@@ -93,6 +105,26 @@ constexpr int kPassX0[] = {0, 4, 0, 2, 0, 1, 0}, kPassY0[] = {0, 0, 4, 0, 2, 0, 
 constexpr int kPassDx[] = {8, 8, 4, 4, 2, 2, 1}, kPassDy[] = {8, 8, 8, 4, 4, 2, 2};
 
 int PassSize(int64_t size, int start, int step) { return size > start ? int((size - start + step - 1) / step) : 0; }
+
+int Channels(int colourType) {
+  switch (colourType) {
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;  // grey, palette
+  }
+}
+
+// The most image data (its chunks whole) that rows of `filtered` bytes can
+// need: stored uncompressed (deflate's stored blocks take 5 bytes for every
+// 65535, zlib 6 more), in chunks as small as their data (twice that), or a
+// chunk a row, and 64 KB to spare. Data past it is refused unread, as for a
+// GIF or BMP: empty chunks alone (12 bytes each) would cost the time of a
+// photo's check.
+int64_t ImageDataCap(int64_t filtered, int64_t rows) {
+  const int64_t stored = filtered + 5 * (filtered / 65535 + 1) + 6;
+  return 2 * stored + 12 * rows + (int64_t(1) << 16);
+}
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
@@ -113,13 +145,17 @@ void PngInfo(png_structp png, png_infop info) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(job->width) * 4) png_error(png, "unexpected row");
   job->interlaced = interlace != PNG_INTERLACE_NONE;
-  if (!job->interlaced) {
-    job->rowsDue = job->height;
-  } else {
-    for (int pass = 0; pass < 7; ++pass)
-      if (PassSize(job->width, kPassX0[pass], kPassDx[pass]) > 0)
-        job->rowsDue += PassSize(job->height, kPassY0[pass], kPassDy[pass]);
+  // The rows' bytes as filtered: a filter byte and the row's samples.
+  const int64_t bits = int64_t(depth) * Channels(type);
+  int64_t filtered = 0;
+  for (int pass = 0; pass < (job->interlaced ? 7 : 1); ++pass) {
+    const int64_t w = job->interlaced ? PassSize(job->width, kPassX0[pass], kPassDx[pass]) : job->width;
+    const int64_t h = job->interlaced ? PassSize(job->height, kPassY0[pass], kPassDy[pass]) : job->height;
+    if (w == 0) continue;
+    job->rowsDue += h;
+    filtered += h * (1 + (w * bits + 7) / 8);
   }
+  job->imageDataCap = ImageDataCap(filtered, job->rowsDue);
   job->haveInfo = true;
   png_process_data_pause(png, 1);  // the drawn size is chosen outside libpng
 }
@@ -171,6 +207,7 @@ QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
   png_set_progressive_read_fn(job.png, &job, PngInfo, PngRow, nullptr);
   PngChunks chunks(in);
   if (!FeedPng(job, chunks, 0)) return QImage();
+  chunks.CapImageData(job.imageDataCap);
   *source = QSize(int(job.width), int(job.height));
   const QSize target = TargetFor(*source, drawnFor);
   job.line.resize(job.width);

@@ -22,6 +22,7 @@
 #include "admin/picture_download.h"
 #include "common/state.h"
 #include "common/widgets/fonts.h"
+#include "common/widgets/picture_requests.h"
 #include "guest_steps.h"
 #include "main_window/frm_main.h"
 #include "menu/item_dialogs.h"
@@ -50,6 +51,8 @@ QRect g_screenArea;  // the main window's place on the display
 // the picker and the dialogs laid over it.
 void Shot(const char* name) {
   if (g_shots.isEmpty()) return;
+  // As a guest sees the page once its pictures are decoded.
+  for (int i = 0; i < 200 && PendingPictures() > 0; ++i) QTest::qWait(50);
   QTest::qWait(150);  // the last repaint reaches the display
   const QString path = QDir(g_shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
   const QRect& r = g_screenArea;

@@ -109,7 +109,7 @@ TEST_F(InstanceLockTest, TheFirstHolderWinsUntilItLetsGo) {
 // open to read (and so lock: also one who may not read the folder) and none
 // other may write, whatever the umask.
 TEST_F(InstanceLockTest, AWritableFolderGetsALockFileEveryUserMayReadAndOnlyItsUserWrite) {
-  for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+  for (const mode_t mask : {mode_t(0), mode_t(077), mode_t(0777)}) {
     SCOPED_TRACE(mask);
     QFile::remove(InstanceLockFile());
     const mode_t kept = ::umask(mask);

@@ -408,6 +408,37 @@ TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   EXPECT_TRUE(AcquireInstanceLock().ours);
 }
 
+// A kiosk started under umask 0777 (bound by file modes, as a user who is
+// not root) makes the day's log and the menu picture folder so that it can
+// use them again: every record of its start reaches the log, and so do
+// those of a later start that day under umask 022.
+TEST_F(KioskProcessTest, UnderUmask0777TheDaysLogTakesEveryRecordOfEveryStart) {
+  bindFileModes_ = true;
+  const QStringList start{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                          QStringLiteral("  [frmLogin→Form_Activate] Enter")};
+  QStringList expected;
+  for (const int mask : {0777, 022}) {
+    SCOPED_TRACE("umask 0" + QString::number(mask, 8).toStdString());
+    umask_ = mask;
+    Start();
+    umask_ = -1;
+    expected += start;
+    QElapsedTimer t;
+    t.start();
+    while (ProgramLog().size() < expected.size() && t.elapsed() < 15000 && kiosk_.state() == QProcess::Running)
+      QThread::msleep(20);
+    kiosk_.kill();
+    kiosk_.waitForFinished(5000);
+    EXPECT_EQ(ProgramLog(), expected);
+  }
+  const auto modeOf = [&](const QString& name) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(PathOf(name)).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  EXPECT_EQ(modeOf(DailyLogName(QDate::currentDate(), QString())), 0600);
+  EXPECT_EQ(modeOf(QStringLiteral("menu_img")), 0700);
+}
+
 // The program folder on a read-only filesystem (a tmpfs remounted read-only:
 // file modes do not stop root): no lock file can be made there, yet a second
 // start in the same folder is refused.

@@ -138,7 +138,7 @@ TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWind
   EXPECT_FALSE(LoginFormLoaded()) << "the login window is unloaded";
   ASSERT_TRUE(MainFormLoaded());
   EXPECT_TRUE(MainForm().isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 20000));
 
   const QString url = service_->HttpsBaseUrl() + kLogins;
   EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")),

@@ -33,20 +33,20 @@ struct Opened {
 int MakeLockFile(const QByteArray& file) {
   RemoveStaleTemporaries(InstanceLockFile());  // left by a kiosk killed while it made one
   const QByteArray temp = QFile::encodeName(TemporaryName(InstanceLockFile()));
-  const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
-  int err = ::fchmod(fd, 0644) == 0 && ::link(temp.constData(), file.constData()) == 0 ? 0 : errno;
+  ::fchmod(fd, 0644);
+  const bool linked = ::link(temp.constData(), file.constData()) == 0;
+  const int err = linked ? 0 : errno;
   ::unlink(temp.constData());
-  // A filesystem without links (FAT) gives every file the mount's mode.
-  if (err == EPERM) {
-    ::close(fd);
-    return OpenRegularFile(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  }
-  if (err) {
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
+  if (linked) return fd;
+  ::close(fd);
+  errno = err;
+  if (err == EEXIST) return -1;
+  // A filesystem without links (FAT, a share without them) gives all its
+  // files the mode its mount sets: kiosk.lock is made in place there.
+  fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (fd >= 0) ::fchmod(fd, 0644);
   return fd;
 }
 

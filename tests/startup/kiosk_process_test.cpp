@@ -666,8 +666,8 @@ std::vector<KioskProcessTest::UsersRow> UnopenableLockFileRows(
   const int64_t us = ::getuid(), other = 65534;
   const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
   return {
-      {"another user's kiosk.lock, mode 0600, its kiosk first", [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, other,
-       {}, us, false},
+      {"another user's kiosk.lock, mode 0600, its kiosk first",
+       [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, other, {}, us, false},
       {"another user's kiosk.lock, mode 0600, held by a kiosk of an earlier version",
        [lock, other, &earlierKiosk] {
          LeaveLockFile(lock, 0600, uid_t(other));
@@ -675,8 +675,8 @@ std::vector<KioskProcessTest::UsersRow> UnopenableLockFileRows(
          ASSERT_TRUE(earlierKiosk->ok());
        },
        -1, {}, us, false},
-      {"another user's kiosk.lock, mode 0600, left with no kiosk running", [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); },
-       -1, {}, us, true},
+      {"another user's kiosk.lock, mode 0600, left with no kiosk running",
+       [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, -1, {}, us, true},
   };
 }
 
@@ -692,8 +692,8 @@ TEST_F(KioskProcessTest, TwoUsersKiosksOnOneProgramFolderNeverBothRun) {
       {"another user's holds its kiosk.lock, ours starts", {}, other, {}, us, false},
       {"a FIFO kiosk.lock removed while the first runs", [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us,
        [&] { ::unlink(lock.constData()); }, other, false},
-      {"another user's kiosk.lock, mode 0644, left with no kiosk running", [&] { LeaveLockFile(lock, 0644, uid_t(other)); },
-       -1, {}, us, true},
+      {"another user's kiosk.lock, mode 0644, left with no kiosk running",
+       [&] { LeaveLockFile(lock, 0644, uid_t(other)); }, -1, {}, us, true},
   };
   for (UsersRow& row : UnopenableLockFileRows(Folder(), earlierKiosk_)) rows.push_back(std::move(row));
   RunTwoUsers(Folder(), 0777, rows);
@@ -720,12 +720,13 @@ TEST_F(KioskProcessTest, TwoUsersKiosksOnAFolderOneMayWriteButNotReadNeverBothRu
   RunTwoUsers(Folder(), 0733, WriteOnlyFolderRows(Folder(), earlierKiosk_));
 }
 
-// Two users' kiosks starting together on a folder both may write but not
-// read (mode 0733, a third user's), the first held inside its taking of the
+// Two users' kiosks starting together on a folder of mode 0733, the first
+// of a user who may write it but not read it, held inside its taking of the
 // lock while the second starts:
-//  - while the first makes kiosk.lock under umask 077, kiosk.lock is all
-//    they share: it bears its name only once it has its mode of 0644, so the
-//    second locks the same file (not one of 0600 it may not open);
+//  - the first makes kiosk.lock under umask 077 while a kiosk of another
+//    such user starts (kiosk.lock is all they share): it bears its name only
+//    once it has its mode of 0644, so the second locks the same file, not one
+//    of 0600 that it may not open;
 //  - the first has opened its own kiosk.lock of mode 0600 (an earlier
 //    version's), which the folder's owner may not open, and not yet locked
 //    it: the owner's kiosk finds no holder and runs, and the first, once it

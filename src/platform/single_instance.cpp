@@ -26,9 +26,10 @@ struct Opened {
 
 // A new kiosk.lock, of mode 0644 whatever the umask: every user who may
 // enter the folder can open it to read, and so lock it; only we can write
-// it. It is made under a temporary name and takes its own only with that
-// mode (a link fails when one is there already), so no kiosk ever finds one
-// of another mode (of 0600 under umask 077, which others may not open).
+// it. It is made under a temporary name and takes its own name only once
+// it has that mode (a link fails when one is there already), so no kiosk
+// ever finds one of another mode (of 0600 under umask 077, which others may
+// not open).
 // -1 with errno when none was made.
 int MakeLockFile(const QByteArray& file) {
   RemoveStaleTemporaries(InstanceLockFile());  // left by a kiosk killed while it made one

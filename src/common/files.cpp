@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/misc.h"
 #include "common/state.h"
+#include "platform/file_replace.h"
 
 namespace kiosk {
 namespace {
@@ -83,7 +84,7 @@ QString MakeDirectory(const QString& strPathName) {
       if (!FolderExists(level)) {
         erl = 5;
         try {
-          if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) RaiseFileError(errno);
+          if (const int err = MakeFolder(QFile::encodeName(level), 0777)) RaiseFileError(err);
           ++created;
         } catch (const KioskError& e) {
           report(e);

@@ -24,6 +24,31 @@ QDateTime m_LogTime;
 
 const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취득할 수 없습니다.");
 
+// Only a regular file takes the record: a FIFO in the log's place would
+// block the open or, once full, the write. A file we make is one we can
+// open again whatever the umask; one we may write but not read still takes
+// the record, unseen (*readable false). -1 with errno when none opens.
+int OpenToAppend(const QByteArray& native, bool* readable) {
+  *readable = true;
+  int fd = -1;
+  // A file removed between the two opens is made again.
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    fd = OpenRegularFile(native, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      KeepOwnerAccess(fd);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = OpenRegularFile(native, O_RDWR | O_APPEND);
+    if (fd < 0 && errno == EACCES) {
+      *readable = false;
+      return OpenRegularFile(native, O_WRONLY | O_APPEND);
+    }
+    if (fd < 0 && errno != ENOENT) return -1;
+  }
+  return fd;
+}
+
 // Appends bytes to path with one open, one write and one close. Errors lose
 // the record. A record that the disk took only in part (full disk) is cut
 // off again. A file that does not end in CR LF (a record cut by a crash)
@@ -31,12 +56,8 @@ const QString kNoHandle = QStringLiteral("파일을 열기 위한 번호를 취�
 // line; a cut between CR and LF needs only the LF.
 void AppendRecord(const QString& path, QByteArray bytes) {
   const QByteArray native = QFile::encodeName(path);
-  // Only a regular file takes the record: a FIFO in the log's place would
-  // block the open or, once full, the write.
-  int fd = OpenRegularFile(native, O_RDWR | O_APPEND | O_CREAT, 0644);
-  // A file we may write but not read still takes the record, unseen.
-  const bool readable = fd >= 0;
-  if (fd < 0 && errno == EACCES) fd = OpenRegularFile(native, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  bool readable = true;
+  const int fd = OpenToAppend(native, &readable);
   if (fd < 0) {
     if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
     return;

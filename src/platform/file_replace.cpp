@@ -54,6 +54,22 @@ bool WriteAll(int fd, const char* p, qsizetype n) {
 
 }  // namespace
 
+void KeepOwnerAccess(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+    ::fchmod(fd, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+}
+
+int MakeFolder(const QByteArray& path, mode_t mode) {
+  if (::mkdir(path.constData(), mode) != 0) return errno;
+  struct stat st {};
+  // Not through a link: only the folder we made.
+  if (::fstatat(AT_FDCWD, path.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+      (st.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmodat(AT_FDCWD, path.constData(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+  return 0;
+}
+
 int OpenRegularFile(const QByteArray& path, int flags, mode_t mode, mode_t* otherType) {
   const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
@@ -91,6 +107,7 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned m
   }
   if (fd < 0) return EEXIST;
 
+  if (!exists) KeepOwnerAccess(fd);
   bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes.constData(), bytes.size()) &&
             ::fsync(fd) == 0;
   int err = ok ? 0 : errno;

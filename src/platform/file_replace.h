@@ -13,9 +13,10 @@ namespace kiosk {
 // does that file take the name, in one rename. On any failure (full disk,
 // read-only folder) the old file stays byte for byte and the temporary file
 // is removed. A file that exists keeps its mode; a new one gets `mode`
-// (less the umask). Stale temporary files of earlier writes of the same file
-// are removed first (RemoveStaleTemporaries). Returns 0, or the errno of the
-// step that failed.
+// less the umask, its owner keeping read and write (KeepOwnerAccess).
+// Stale temporary files of earlier writes of the same file are removed
+// first (RemoveStaleTemporaries). Returns 0, or the errno of the step that
+// failed.
 int ReplaceFileContents(const QString& path, const QByteArray& bytes, unsigned mode = 0666);
 
 // open(2) of path with flags (and O_NONBLOCK, O_NOCTTY, O_CLOEXEC): never
@@ -26,6 +27,14 @@ int OpenRegularFile(const QByteArray& path, int flags, mode_t mode = 0, mode_t* 
 // The same to read, into file, which then owns the descriptor: 0, or the
 // errno (ENOENT, EACCES, EISDIR or EINVAL for what is no regular file...).
 int OpenRegularFileToRead(const QString& path, QFile& file, mode_t* otherType = nullptr);
+
+// For what we have just made (a file through fd, opened with O_CREAT and
+// O_EXCL; a folder at path): whatever the umask took of the group's and
+// others' bits, its owner keeps read and write, and search on a folder, so
+// that the kiosk can open it again.
+void KeepOwnerAccess(int fd);
+// mkdir(2) of path with mode, and then so: 0, or the errno.
+int MakeFolder(const QByteArray& path, mode_t mode);
 
 // A new name for a temporary file beside target:
 // "<target>.<our pid>-<random>.kiosk-tmp". Files made from it by appending

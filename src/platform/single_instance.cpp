@@ -24,21 +24,43 @@ struct Opened {
   InstanceLockObject object = InstanceLockObject::None;
 };
 
+// A new kiosk.lock, of mode 0644 whatever the umask: every user who may
+// enter the folder can open it to read, and so lock it; only we can write
+// it. It is made under a temporary name and takes its own name only once
+// it has that mode (a link fails when one is there already), so no kiosk
+// ever finds one of another mode (of 0600 under umask 077, which others may
+// not open).
+// -1 with errno when none was made.
+int MakeLockFile(const QByteArray& file) {
+  RemoveStaleTemporaries(InstanceLockFile());  // left by a kiosk killed while it made one
+  const QByteArray temp = QFile::encodeName(TemporaryName(InstanceLockFile()));
+  int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  ::fchmod(fd, 0644);
+  const bool linked = ::link(temp.constData(), file.constData()) == 0;
+  const int err = linked ? 0 : errno;
+  ::unlink(temp.constData());
+  if (linked) return fd;
+  ::close(fd);
+  errno = err;
+  if (err == EEXIST) return -1;
+  // A filesystem without links (FAT, a share without them) gives all its
+  // files the mode its mount sets: kiosk.lock is made in place there.
+  fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (fd >= 0) ::fchmod(fd, 0644);
+  return fd;
+}
+
 // kiosk.lock is opened without waiting (opening a FIFO to read waits for a
 // writer) and taken only when it is a regular file; anything else there (a
 // FIFO, a folder, a socket, a link) is passed over. *passedOver: that
 // thing's file type. A regular file we may not open (another user's, mode
-// 0600) is passed over quietly: the folder's lock decides.
+// 0600) is left to the kernel's lock list.
 Opened OpenLockFile(mode_t* passedOver) {
   const QByteArray file = QFile::encodeName(InstanceLockFile());
-  // Whatever the umask, every user who may enter the folder can open the
-  // one we make to read, and so lock it; only we can write it.
-  int fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644, passedOver);
-  if (fd >= 0) {
-    ::fchmod(fd, 0644);
-    return {fd, InstanceLockObject::LockFile};
-  }
-  if (*passedOver == 0) fd = OpenRegularFile(file, O_RDWR | O_NOFOLLOW, 0, passedOver);
+  int fd = MakeLockFile(file);
+  if (fd >= 0) return {fd, InstanceLockObject::LockFile};
+  fd = OpenRegularFile(file, O_RDWR | O_NOFOLLOW, 0, passedOver);
   if (fd >= 0) return {fd, InstanceLockObject::LockFile};
   if (*passedOver == 0) fd = OpenRegularFile(file, O_RDONLY | O_NOFOLLOW, 0, passedOver);
   if (fd >= 0) return {fd, InstanceLockObject::ReadOnlyLockFile};
@@ -65,10 +87,12 @@ bool ReadProcFile(const char* path, QByteArray* text) {
   return true;
 }
 
-// The key of the file at path (relative to dirfd, with statx flags).
+// The key of the file at path (relative to dirfd, with statx flags); only a
+// regular file's or a folder's.
 bool LockListKeyOf(int dirfd, const char* path, int flags, LockListKey* key) {
   struct statx sx {};
-  if (::statx(dirfd, path, flags, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+  if (::statx(dirfd, path, flags, STATX_TYPE | STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+  if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return false;
   key->inode = sx.stx_ino;
   key->major = sx.stx_dev_major;
   key->minor = sx.stx_dev_minor;
@@ -165,13 +189,10 @@ InstanceLockResult AcquireInstanceLock() {
     folderFd = -1;
     if (held) return refuse(InstanceLockObject::Folder, known ? &key : nullptr);
   }
-  // A folder we may not read: a holder of its lock still shows in the
-  // kernel's lock list.
-  if (folderFd < 0 && LockListKeyOf(AT_FDCWD, folder.constData(), 0, &key) && FlockHolder(key) > 0)
-    return refuse(InstanceLockObject::Folder, &key);
 
   // kiosk.lock as well, where it can be had: a kiosk of an earlier version
   // holds that alone.
+  const QByteArray lockFile = QFile::encodeName(InstanceLockFile());
   const Opened file = OpenLockFile(&result.passedOver);
   int fileError = 0;
   if (file.fd >= 0 && !TryLock(file.fd, &fileError)) {
@@ -181,8 +202,27 @@ InstanceLockResult AcquireInstanceLock() {
       if (folderFd >= 0) ::close(folderFd);
       return refuse(file.object, known ? &key : nullptr);
     }
-  } else if (file.fd >= 0) {
-    g_fileFd = file.fd;
+  }
+  const int fileFd = file.fd >= 0 && fileError == 0 ? file.fd : -1;
+
+  // What we could not open (a folder we may not read, another user's
+  // kiosk.lock of mode 0600): a holder of its lock still shows in the
+  // kernel's lock list. Looked up only once we hold what we could lock:
+  // of two kiosks that start together, each locking what the other cannot
+  // open, the later to look finds the other.
+  const auto heldElsewhere = [&](InstanceLockObject object) {
+    if (fileFd >= 0) ::close(fileFd);
+    if (folderFd >= 0) ::close(folderFd);
+    return refuse(object, &key);
+  };
+  if (folderFd < 0 && LockListKeyOf(AT_FDCWD, folder.constData(), 0, &key) && FlockHolder(key) > 0)
+    return heldElsewhere(InstanceLockObject::Folder);
+  if (file.fd < 0 && result.passedOver == 0 &&
+      LockListKeyOf(AT_FDCWD, lockFile.constData(), AT_SYMLINK_NOFOLLOW, &key) && FlockHolder(key) > 0)
+    return heldElsewhere(InstanceLockObject::LockFile);
+
+  if (fileFd >= 0) {
+    g_fileFd = fileFd;
     g_object = file.object;
   }
   if (folderFd >= 0) {

@@ -10,18 +10,20 @@ namespace kiosk {
 // process, on objects chosen from the program folder alone:
 //  - the program folder itself, opened read-only as a directory: the lock
 //    that every kiosk of the folder shares, whichever user runs it (this
-//    works on a read-only mount too). Where it cannot be opened, a holder of
-//    its lock in the kernel's lock list still refuses the start;
-//  - "kiosk.lock" in the program folder as well, made with mode 0644 so
-//    that a user who may write the folder but not read it locks the same
-//    file (a kiosk of an earlier version holds only that); where it cannot
-//    be opened to write (another user's, or a read-only folder), it is
-//    opened read-only (flock needs no write access). One that cannot be
-//    opened at all (another user's of mode 0600) or that is no regular file
-//    (a FIFO, a folder, a socket, a link) is passed over.
-// Links are never followed and opening never waits. The kernel drops the
-// locks when the process ends, however it ends, so a crash leaves no stale
-// lock behind. Every descriptor is close-on-exec: a program that we start
+//    works on a read-only mount too);
+//  - "kiosk.lock" in the program folder as well, made with mode 0644 (it
+//    bears its name only once it has that mode) so that a user who may
+//    write the folder but not read it locks the same file (a kiosk of an
+//    earlier version holds only that); where it cannot be opened to write
+//    (another user's, or a read-only folder), it is opened read-only (flock
+//    needs no write access). One that is no regular file (a FIFO, a folder,
+//    a socket, a link) is passed over.
+// Where the folder or a regular kiosk.lock cannot be opened (another user's
+// of mode 0600), a holder of its lock in the kernel's lock list still
+// refuses the start; that is looked up once the rest is locked. Links are
+// never followed and opening never waits. The kernel drops the locks when
+// the process ends, however it ends, so a crash leaves no stale lock
+// behind. Every descriptor is close-on-exec: a program that we start
 // cannot keep the lock.
 enum class InstanceLockObject { None, LockFile, ReadOnlyLockFile, Folder };
 
@@ -29,9 +31,10 @@ struct InstanceLockResult {
   // False when another instance holds the lock.
   bool ours = true;
   // What was locked, or found locked: LockFile or ReadOnlyLockFile when
-  // kiosk.lock was (the folder is then locked too where it can be), Folder
-  // when only the folder was; None when nothing could be opened or locked,
-  // and the program goes on without a lock.
+  // kiosk.lock was (the folder is then locked too where it can be; LockFile
+  // also for one found held in the kernel's lock list), Folder when only the
+  // folder was; None when nothing could be opened or locked, and the
+  // program goes on without a lock.
   InstanceLockObject object = InstanceLockObject::None;
   // object None: why the folder could not be locked.
   int error = 0;

@@ -108,13 +108,20 @@ bool EnsureUserConfigFolder(int* error) {
   };
   const QString folder = UserConfigFolder();
   const QByteArray native = QFile::encodeName(folder);
-  QDir().mkpath(QFileInfo(folder).absolutePath());
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return fail(errno);
+  // The levels above it that are missing (~/.config), top down.
+  QStringList missing;
+  for (QFileInfo up(QFileInfo(folder).absolutePath()); !up.isRoot() && !up.exists();
+       up.setFile(up.absolutePath()))
+    missing.prepend(up.absoluteFilePath());
+  for (const QString& level : missing) MakeFolder(QFile::encodeName(level), 0777);
+  if (const int err = MakeFolder(native, 0700); err && err != EEXIST) return fail(err);
   struct stat st {};
   if (::lstat(native.constData(), &st) != 0) return fail(errno);
   if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
   if (st.st_uid != ::getuid()) return fail(EPERM);
-  if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return fail(errno);
+  // Closed to others, and open to us: one made under an odd umask, by an
+  // earlier version say, would keep us out of it.
+  if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) return fail(errno);
   return true;
 }
 

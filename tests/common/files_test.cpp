@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <functional>
 
 #include "common/files.h"
 #include "common/ini.h"
+#include "common/log.h"
 #include "common/state.h"
 #include "platform/file_replace.h"
 #include "platform/user_settings.h"
+#include "support/other_user.h"
 #include "support/test_support.h"
 
 namespace kiosk {
@@ -69,6 +72,78 @@ TEST_F(FilesTest, AtMostTwelveLevelsInOneCall) {
   EXPECT_FALSE(FolderExists(target));
   EXPECT_TRUE(FolderExists(target.left(target.lastIndexOf(u'/'))));
   EXPECT_EQ(WaitsSince(before), 11u);  // none after the twelfth
+}
+
+// Whatever the umask, what the kiosk makes in the program folder is one it
+// can open again: the umask takes what it will of the group's and others'
+// bits, never the owner's read and write (and search, on a folder). Each row
+// makes its file or folder and uses it again, bound by file modes as a user
+// who is not root.
+TEST_F(FilesTest, WhatTheKioskMakesUnderAnyUmaskItCanOpenAgain) {
+  struct Row {
+    const char* what;
+    QString made;
+    mode_t asked;                      // the mode it is made with, before the umask
+    std::function<bool()> makeAndUse;  // true when the use after the making went through
+  };
+  const QString log = PathOf(DailyLogName(clock_.now.date(), QString()));
+  const QString pictures = PathOf(QStringLiteral("menu_img"));
+  const Row rows[] = {
+      {"the day's log", log, 0644,
+       [&] {
+         WriteLog(QStringLiteral("1"));
+         WriteLog(QStringLiteral("2"));
+         return LogLines() == QStringList{QStringLiteral("1"), QStringLiteral("2")};
+       }},
+      {"a control dump", PathOf(QStringLiteral("CtlInfo.txt")), 0644,
+       [&] {
+         WriteControlInfo(QStringLiteral("1"), QString());
+         WriteControlInfo(QStringLiteral("2"), QString());
+         return FileBytes(QStringLiteral("CtlInfo.txt")) == "1\r\n2\r\n";
+       }},
+      {"the configuration file", ConfigFile(), 0666,
+       [&] {
+         WriteSetting(QStringLiteral("a"), QStringLiteral("1"));
+         WriteSetting(QStringLiteral("b"), QStringLiteral("2"));
+         return ReadSetting(QStringLiteral("a")) == u"1" && ReadSetting(QStringLiteral("b")) == u"2";
+       }},
+      {"the menu picture folder", pictures, 0777,
+       [&] {
+         MakeDirectory(pictures);
+         return ReplaceFileContents(QDir(pictures).filePath(QStringLiteral("1.png")), "png") == 0;
+       }},
+      {"a menu picture", QDir(pictures).filePath(QStringLiteral("2.png")), 0666,
+       [&] {
+         const QString picture = QDir(pictures).filePath(QStringLiteral("2.png"));
+         QFile read;
+         return ReplaceFileContents(picture, "png") == 0 && OpenRegularFileToRead(picture, read) == 0 &&
+                read.readAll() == "png";
+       }},
+  };
+  for (const mode_t mask : {mode_t(022), mode_t(0377), mode_t(0777)}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.what) + ", umask 0" + QString::number(mask, 8).toStdString());
+      ASSERT_TRUE(QDir().mkpath(pictures));
+      ASSERT_EQ(::chmod(QFile::encodeName(pictures).constData(), 0755), 0);
+      QFile::remove(log);
+      QFile::remove(r.made);
+      if (r.asked == 0777) {
+        ASSERT_TRUE(QDir(r.made).removeRecursively());
+      }
+      bool used = false;
+      {
+        test::FileModesBind bind;
+        const mode_t kept = ::umask(mask);
+        used = r.makeAndUse();
+        ::umask(kept);
+      }
+      EXPECT_TRUE(used);
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(r.made).constData(), &st), 0);
+      const mode_t owner = r.asked == 0777 ? 0700 : 0600;
+      EXPECT_EQ(st.st_mode & 07777, (r.asked & ~mask) | owner);
+    }
+  }
 }
 
 TEST_F(FilesTest, ALevelThatCannotBeMadeIsLoggedAndEndsTheCall) {

@@ -47,7 +47,9 @@ class InstanceLockTest : public test::KioskTest {
   }
   InstanceLockResult AcquireInUnreadableFolder() { return AcquireBound(Folder()); }
   // Another user's process holds the folder's lock or kiosk.lock (its own,
-  // mode 0644): the start is refused, and the holder named.
+  // of mode 0644, or of mode 0600 as earlier versions made it, which this
+  // user may not open): the start is refused, and the holder named. Once
+  // the holder has gone, the file it leaves keeps no kiosk from starting.
   void ExpectAnotherUsersHolderNamed(const QString& program) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to run a process of another user";
     SetProgramFolder(program);
@@ -55,28 +57,37 @@ class InstanceLockTest : public test::KioskTest {
     struct Row {
       const char* what;
       QString held;
-      mode_t mode;  // of the program folder
+      mode_t mode;      // of the program folder
+      mode_t lockMode;  // of kiosk.lock
       InstanceLockObject object;
     };
     const Row rows[] = {
-        {"the folder, which this user may not read", program, 0300, InstanceLockObject::Folder},
-        {"kiosk.lock, which this user may only read", lock, 0700, InstanceLockObject::ReadOnlyLockFile},
-        {"kiosk.lock in a folder this user may not read", lock, 0300, InstanceLockObject::ReadOnlyLockFile},
+        {"the folder, which this user may not read", program, 0300, 0644, InstanceLockObject::Folder},
+        {"kiosk.lock, which this user may only read", lock, 0700, 0644, InstanceLockObject::ReadOnlyLockFile},
+        {"kiosk.lock in a folder this user may not read", lock, 0300, 0644, InstanceLockObject::ReadOnlyLockFile},
+        {"kiosk.lock of mode 0600, which this user may not open", lock, 0700, 0600, InstanceLockObject::LockFile},
+        {"kiosk.lock of mode 0600 in a folder this user may not read", lock, 0300, 0600,
+         InstanceLockObject::LockFile},
     };
     for (const Row& row : rows) {
       SCOPED_TRACE(row.what);
       QFile::remove(lock);
-      const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       ASSERT_GE(fd, 0);
+      ASSERT_EQ(::fchmod(fd, row.lockMode), 0);
       ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
       ::close(fd);
-      test::OtherUsersFlock holder(row.held, 65534);
-      ASSERT_TRUE(holder.ok());
-      const InstanceLockResult r = AcquireBound(program, row.mode);
-      EXPECT_FALSE(r.ours);
-      EXPECT_EQ(r.object, row.object);
-      EXPECT_EQ(r.holderPid, holder.pid());
-      EXPECT_EQ(r.holderUid, 65534u);
+      {
+        test::OtherUsersFlock holder(row.held, 65534);
+        ASSERT_TRUE(holder.ok());
+        const InstanceLockResult r = AcquireBound(program, row.mode);
+        EXPECT_FALSE(r.ours);
+        EXPECT_EQ(r.object, row.object);
+        EXPECT_EQ(r.holderPid, holder.pid());
+        EXPECT_EQ(r.holderUid, 65534u);
+        ReleaseInstanceLock();
+      }
+      EXPECT_TRUE(AcquireBound(program, row.mode).ours) << "the holder has gone";
       ReleaseInstanceLock();
     }
   }
@@ -98,7 +109,7 @@ TEST_F(InstanceLockTest, TheFirstHolderWinsUntilItLetsGo) {
 // open to read (and so lock: also one who may not read the folder) and none
 // other may write, whatever the umask.
 TEST_F(InstanceLockTest, AWritableFolderGetsALockFileEveryUserMayReadAndOnlyItsUserWrite) {
-  for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+  for (const mode_t mask : {mode_t(0), mode_t(077), mode_t(0777)}) {
     SCOPED_TRACE(mask);
     QFile::remove(InstanceLockFile());
     const mode_t kept = ::umask(mask);
@@ -117,13 +128,14 @@ TEST_F(InstanceLockTest, AWritableFolderGetsALockFileEveryUserMayReadAndOnlyItsU
 
 TEST_F(InstanceLockTest, TheLockIsNotHandedToStartedPrograms) {
   ASSERT_TRUE(AcquireInstanceLock().ours);
-  // The descriptor is close-on-exec: a companion started by us cannot keep it.
+  // The descriptor is close-on-exec: a companion started by us cannot keep
+  // it. (It was opened under the temporary name kiosk.lock was made from.)
+  struct stat lock {};
+  ASSERT_EQ(::stat(QFile::encodeName(InstanceLockFile()).constData(), &lock), 0);
   bool found = false;
   for (int fd = 3; fd < 1024; ++fd) {
-    char link[64], target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    if (n <= 0 || QFile::decodeName(QByteArray(target, n)) != InstanceLockFile()) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != lock.st_dev || st.st_ino != lock.st_ino) continue;
     found = true;
     EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
   }

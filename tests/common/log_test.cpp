@@ -95,7 +95,7 @@ TEST_F(Log, AFifoInPlaceOfALogOrTheConfigurationHoldsNothing) {
     const QByteArray fifo = QFile::encodeName(PathOf(r.file));
     ASSERT_EQ(::mkfifo(fifo.constData(), r.mode), 0);
     ASSERT_EQ(::chmod(fifo.constData(), r.mode), 0);
-    EXPECT_TRUE(ReturnsWithin(5000, [&r] {
+    EXPECT_TRUE(ReturnsWithin(30000, [&r] {
       const test::FileModesBind bind;  // as a user who is not root
       r.use();
     })) << "the kiosk waits on the FIFO";

@@ -64,12 +64,12 @@ class ProcessTest : public test::KioskTest {
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   }
 
-  // The pids that have recorded their arguments, waiting up to 5 s for count of them.
+  // The pids that have recorded their arguments, waiting up to 20 s for count of them.
   std::set<int32_t> RunningCompanions(size_t count) {
     std::set<int32_t> pids;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < 20000) {
       pids.clear();
       for (const QString& f : QDir(Folder()).entryList({QStringLiteral("args-*.txt")}, QDir::Files))
         pids.insert(f.mid(5, f.size() - 9).toInt());
@@ -86,7 +86,7 @@ class ProcessTest : public test::KioskTest {
   static bool Gone(int32_t pid) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < 20000) {
       // A killed child of init may linger as a zombie for a moment: no exe then.
       if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty()) return true;
       QThread::msleep(10);

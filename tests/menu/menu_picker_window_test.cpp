@@ -676,7 +676,7 @@ TEST_F(PickerVisit, ASlowFirstPageStillLeavesTheGuestThirtySeconds) {
 
 TEST_F(PickerVisit, NoCatalogueEverLeavesTabsBlankAndTheGuestCanOnlyLeave) {
   G.m_BaseURL = RefusedBaseUrl();
-  SetHttpTimeouts({200, 800});
+  SetHttpTimeouts({2000, 8000});
   MenuSelectWindow p(false);
   p.m_FirstActivated = true;
   p.show();

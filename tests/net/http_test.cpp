@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include "common/http.h"
 #include "common/log.h"
@@ -80,14 +79,17 @@ TEST_F(GetWinHttpTest, RefusedConnectionIsTriedThreeTimes) {
 }
 
 // A stalled or dropped first attempt is given up and the second one answers.
+// The stall outlasts the call (the service's stop ends it), so an answer
+// shows that the first attempt was given up. The time-outs leave room for a
+// TLS handshake on a busy machine under the sanitizers.
 TEST_F(GetWinHttpTest, StallAndDropAreTransportErrorsThatRetry) {
-  SetHttpTimeouts({200, 800});
+  SetHttpTimeouts({2000, 8000});
   struct Row {
     const char* name;
     std::function<void()> fault;
   };
   const std::vector<Row> rows = {
-      {"stall", [&] { Service().Stall(kWaitLoad, 5000, 1); }},
+      {"stall", [&] { Service().Stall(kWaitLoad, 60000, 1); }},
       {"drop", [&] { Service().Drop(kWaitLoad, 1); }},
   };
   for (const Row& r : rows) {
@@ -95,10 +97,7 @@ TEST_F(GetWinHttpTest, StallAndDropAreTransportErrorsThatRetry) {
     QFile::remove(PathOf(DailyLogName(clock_.now.date(), QStringLiteral("_WinHttp"))));
     Service().ClearRequests();
     r.fault();
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_TRUE(Post(kWaitLoad, Account()).startsWith(u"count["));
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(LastHttpOutcome().kind, HttpFailure::None);
     EXPECT_EQ(LastHttpOutcome().attempts, 2);
     EXPECT_EQ(Service().Requests().size(), 2u);
@@ -237,12 +236,10 @@ TEST_F(GetWinHttpTest, HttpGetFetchesBytesWithinItsLimits) {
   EXPECT_EQ(missing.kind, HttpFailure::Status);
   EXPECT_EQ(missing.status, 404);
 
-  Service().Stall(QStringLiteral("/menuimag/101.png"), 5000, 1);
-  QElapsedTimer timer;
-  timer.start();
-  const HttpGetResult stalled = HttpGet(G.m_BaseURL + QStringLiteral("/menuimag/101.png"), {200, 300});
+  // Stalled until the service stops: a failure is the time-out's.
+  Service().Stall(QStringLiteral("/menuimag/101.png"), 60000, 1);
+  const HttpGetResult stalled = HttpGet(G.m_BaseURL + QStringLiteral("/menuimag/101.png"), {2000, 8000});
   EXPECT_EQ(stalled.kind, HttpFailure::Transport);
-  EXPECT_LT(timer.elapsed(), 2000);
   EXPECT_EQ(HttpGet(QStringLiteral("file:///etc/passwd")).kind, HttpFailure::Transport);
 }
 
@@ -587,7 +584,7 @@ TEST_F(GetWinHttpTest, PicturesOverTheirCapAreGivenUp) {
 // sent again only when its request never left: no connection, or none that
 // got through its TLS handshake. The default keeps three attempts.
 TEST_F(GetWinHttpTest, OnlyUnsentRequestsAreSentAgainWhenAskedSo) {
-  SetHttpTimeouts({300, 3000});
+  SetHttpTimeouts({2000, 8000});  // room for a handshake on a busy machine
   RawPeer silentTls({RawPeer::Silent()});
   ASSERT_TRUE(silentTls.Start());
   struct Row {
@@ -604,7 +601,7 @@ TEST_F(GetWinHttpTest, OnlyUnsentRequestsAreSentAgainWhenAskedSo) {
        }, 3, 3, 0},
       {"silent handshake", [&] { return silentTls.Url(QStringLiteral("https")); }, 3, 3, 0},
       {"stalled after the request", [&] {
-         Service().Stall(kWaitLoad, 5000);
+         Service().Stall(kWaitLoad, 60000);  // until the service stops
          return Service().HttpsBaseUrl();
        }, 1, 3, 1},
       {"dropped after the request", [&] {

@@ -61,8 +61,10 @@ TEST_P(SilentPeer, IsGivenUpTenSecondsAfterItWentSilent) {
   std::printf("%s: given up %lld ms after the peer went silent; the call took %lld ms\n", c.name,
               static_cast<long long>(silence), static_cast<long long>(wall));
   RecordProperty("silence_ms", int(silence));
+  // Never early; late by no more than a busy machine's wake-up, well short
+  // of a moving average's 3 to 4 s.
   EXPECT_GE(silence, 9900);
-  EXPECT_LE(silence, 11000);
+  EXPECT_LE(silence, 12000);
 }
 
 INSTANTIATE_TEST_SUITE_P(

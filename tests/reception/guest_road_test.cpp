@@ -390,8 +390,8 @@ TEST_F(SubmitTest, StalledRegistrationIsSentOnceAndTheGuestIsTold) {
   Make();
   G.m_PrintSlotName[0] = S("접수");
   G.m_PrintSlotPort[0] = S("COM9");
-  SetHttpTimeouts({300, 3000});
-  Service().Stall(kRegister, 1500, 1);  // then it registers the guest
+  SetHttpTimeouts({2000, 8000});
+  Service().Stall(kRegister, 4000, 1);  // past the time-out; then it registers the guest
   QTimer probe;
   Pending pending;
   WatchPending(probe, pending);
@@ -405,7 +405,7 @@ TEST_F(SubmitTest, StalledRegistrationIsSentOnceAndTheGuestIsTold) {
   EXPECT_EQ(transport.count(S("GetWinHttp ... <실패2>")), 1);
   EXPECT_EQ(transport.count(S("GetWinHttp ... 재시도")), 0);
   // The guest can count again and submit once more: the store has the number.
-  for (int waited = 0; Service().Registrations().empty() && waited < 5000; waited += 20) QTest::qWait(20);
+  for (int waited = 0; Service().Registrations().empty() && waited < 30000; waited += 20) QTest::qWait(20);
   ASSERT_EQ(Service().Registrations().size(), 1u);
   Tap(w->CMD3[13]);
   EXPECT_TRUE(w->BTN3[1]->isEnabled());
@@ -458,7 +458,7 @@ TEST_F(SubmitTest, NoReplyTellsWhetherTheRegistrationMayHaveArrived) {
     G.m_BaseURL = store;
     Make();
     boxes_.boxes.clear();
-    SetHttpTimeouts({300, 3000});
+    SetHttpTimeouts({2000, 8000});
     std::unique_ptr<RawPeer> peer;
     if (!r.peer.empty()) {
       peer = std::make_unique<RawPeer>(r.peer);

@@ -74,8 +74,9 @@ class KioskProcessTest : public test::WindowTest {
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     if (edit) edit(env);
     kiosk.setProcessEnvironment(env);
-    kiosk.setChildProcessModifier([bind = bindFileModes_, user = runAs_] {
+    kiosk.setChildProcessModifier([bind = bindFileModes_, user = runAs_, mask = umask_] {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (mask >= 0) ::umask(mode_t(mask));
       // Another user: every capability goes with root's uid.
       if (user >= 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(gid_t(user), gid_t(user), gid_t(user)) != 0 ||
                         ::setresuid(uid_t(user), uid_t(user), uid_t(user)) != 0))
@@ -159,10 +160,31 @@ class KioskProcessTest : public test::WindowTest {
   // the lock, or shows the refusal and ends with its OK.
   void RunTwoUsers(const QString& program, mode_t mode, const std::vector<UsersRow>& rows);
 
+ public:
+  struct HeldRow {
+    const char* what;
+    std::function<void()> plant;  // before the first start
+    int64_t first;
+    const char* stopAt;  // the call on kiosk.lock (or a file it is made from) that the first stops before
+    int firstUmask;
+    int64_t second;
+  };
+
+ protected:
+  // Two users' kiosks starting together on one program folder of mode, row
+  // by row: the first is held at a step of taking its lock while the second
+  // starts. The second runs; the first, let go, shows the refusal and ends
+  // with its OK.
+  void RunWithFirstHeld(const QString& program, mode_t mode, const std::vector<HeldRow>& rows);
+
   QProcess kiosk_;
   QProcess second_;
+  // A kiosk of an earlier version, which locks kiosk.lock alone: a process
+  // of another user that holds it (a row's plant makes it, the row's end ends it).
+  std::unique_ptr<test::OtherUsersFlock> earlierKiosk_;
   bool bindFileModes_ = false;  // the kiosk is bound by file modes, as a user who is not root
   int64_t runAs_ = -1;          // the kiosk runs as this user (root can start it so), -1: as we run
+  int umask_ = -1;              // the kiosk's umask, -1: ours
 };
 
 // A virtual X server of this test alone (a free display), with no window
@@ -212,8 +234,9 @@ class KioskWindows {
   Window Box(const QProcess& p) const {
     return First(p, [](const test::XClient::TopWindow& w) { return w.name == "뮤타르노" && !IsLogin(w); });
   }
-  // The second start shows its refusal, which OK ends, and the first runs on.
-  void ExpectRefused(QProcess& second, const QProcess& first) const {
+  // The second start shows its refusal, which OK ends, and the first (when
+  // there is one) runs on.
+  void ExpectRefused(QProcess& second, const QProcess* first) const {
     const auto refusal = Box(second);
     EXPECT_TRUE(refusal) << "the second start shows no refusal";
     EXPECT_FALSE(Login(second)) << "two kiosks run";
@@ -223,7 +246,9 @@ class KioskWindows {
       EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(second.exitCode(), 0);
     }
-    EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
+    if (first) {
+      EXPECT_EQ(first->state(), QProcess::Running) << "the first keeps running";
+    }
   }
   // Up to ms for the process to show its login window or a box, or to end.
   void WaitForEither(const QProcess& p, int ms = 20000) const {
@@ -282,8 +307,74 @@ void KioskProcessTest::RunTwoUsers(const QString& program, mode_t mode, const st
       EXPECT_EQ(log, (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")}))
           << "only the start is logged";
     } else {
-      windows.ExpectRefused(second_, kiosk_);
+      windows.ExpectRefused(second_, row.first >= 0 ? &kiosk_ : nullptr);
     }
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+    earlierKiosk_.reset();
+  }
+  runAs_ = -1;
+}
+
+// Whether the process has stopped (its state in /proc is "T"), waiting up to ms.
+bool WaitUntilStopped(const QProcess& p, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms && p.state() == QProcess::Running) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(p.processId()));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const qsizetype end = text.lastIndexOf(')');  // after the command name, which may hold anything
+    if (end > 0 && text.mid(end + 2, 1) == "T") return true;
+    QThread::msleep(20);
+  }
+  return false;
+}
+
+void KioskProcessTest::RunWithFirstHeld(const QString& program, mode_t mode, const std::vector<HeldRow>& rows) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  bindFileModes_ = true;
+  const int64_t us = ::getuid();
+  ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), mode), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk"))).constData(), 0755), 0);
+  // Where every user may read it.
+  const QString stopper = PathOf(QStringLiteral("stop_at_lock.so"));
+  QFile::remove(stopper);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(STOP_AT_LOCK), stopper));
+  ASSERT_EQ(::chmod(QFile::encodeName(stopper).constData(), 0755), 0);
+  const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
+  const KioskWindows windows(x);
+  for (const HeldRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(lock.constData());
+    if (row.plant) row.plant();
+    const EnvEdit home = HomeOf(QStringLiteral("home-%1").arg(row.first), uid_t(row.first));
+    runAs_ = row.first == us ? -1 : row.first;
+    umask_ = row.firstUmask;
+    Start(kiosk_, program, display.Name(), [&](QProcessEnvironment& env) {
+      home(env);
+      env.insert(QStringLiteral("LD_PRELOAD"), stopper);
+      env.insert(QStringLiteral("KIOSK_STOP_AT"), QString::fromLatin1(row.stopAt));
+    });
+    umask_ = -1;
+    ASSERT_TRUE(WaitUntilStopped(kiosk_)) << "the first did not stop before " << row.stopAt;
+
+    runAs_ = row.second == us ? -1 : row.second;
+    Start(second_, program, display.Name(), HomeOf(QStringLiteral("home-%1").arg(row.second), uid_t(row.second)));
+    windows.WaitForEither(second_);
+    EXPECT_TRUE(windows.Login(second_)) << "the second does not run: " << second_.readAllStandardError().toStdString();
+    EXPECT_FALSE(windows.Box(second_)) << "the second is refused";
+
+    ASSERT_EQ(::kill(pid_t(kiosk_.processId()), SIGCONT), 0);
+    windows.WaitForEither(kiosk_);
+    windows.ExpectRefused(kiosk_, &second_);
     for (QProcess* p : {&kiosk_, &second_}) {
       if (p->state() == QProcess::NotRunning) continue;
       p->kill();
@@ -315,6 +406,37 @@ TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
   kiosk_.kill();
   ASSERT_TRUE(kiosk_.waitForFinished(5000));
   EXPECT_TRUE(AcquireInstanceLock().ours);
+}
+
+// A kiosk started under umask 0777 (bound by file modes, as a user who is
+// not root) makes the day's log and the menu picture folder so that it can
+// use them again: every record of its start reaches the log, and so do
+// those of a later start that day under umask 022.
+TEST_F(KioskProcessTest, UnderUmask0777TheDaysLogTakesEveryRecordOfEveryStart) {
+  bindFileModes_ = true;
+  const QStringList start{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
+                          QStringLiteral("  [frmLogin→Form_Activate] Enter")};
+  QStringList expected;
+  for (const int mask : {0777, 022}) {
+    SCOPED_TRACE("umask 0" + QString::number(mask, 8).toStdString());
+    umask_ = mask;
+    Start();
+    umask_ = -1;
+    expected += start;
+    QElapsedTimer t;
+    t.start();
+    while (ProgramLog().size() < expected.size() && t.elapsed() < 15000 && kiosk_.state() == QProcess::Running)
+      QThread::msleep(20);
+    kiosk_.kill();
+    kiosk_.waitForFinished(5000);
+    EXPECT_EQ(ProgramLog(), expected);
+  }
+  const auto modeOf = [&](const QString& name) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(PathOf(name)).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  EXPECT_EQ(modeOf(DailyLogName(QDate::currentDate(), QString())), 0600);
+  EXPECT_EQ(modeOf(QStringLiteral("menu_img")), 0700);
 }
 
 // The program folder on a read-only filesystem (a tmpfs remounted read-only:
@@ -464,7 +586,7 @@ TEST_F(KioskProcessTest, OneKioskPerReadOnlyProgramFolderWhateverTheEnvironment)
 
     Start(second_, program, display.Name(), row.second(here));
     windows.WaitForEither(second_);
-    windows.ExpectRefused(second_, kiosk_);
+    windows.ExpectRefused(second_, &kiosk_);
 
     for (QProcess* p : {&kiosk_, &second_}) {
       if (p->state() == QProcess::NotRunning) continue;
@@ -513,7 +635,7 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
 
     Start(second_, Folder(), display.Name());
     windows.WaitForEither(second_);
-    windows.ExpectRefused(second_, kiosk_);
+    windows.ExpectRefused(second_, &kiosk_);
     struct stat st {};
     EXPECT_TRUE(::lstat(lock.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
 
@@ -525,6 +647,39 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
   }
 }
 
+// A kiosk.lock of user owner and mode that a kiosk left behind.
+void LeaveLockFile(const QByteArray& lock, mode_t mode, uid_t owner) {
+  const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fchmod(fd, mode), 0);
+  ASSERT_EQ(::fchown(fd, owner, owner), 0);
+  ::close(fd);
+}
+
+// Rows for a folder both users may write: another user's kiosk.lock of
+// mode 0600, as earlier versions made it, which ours may not open: held by
+// that user's kiosk, or by a kiosk of an earlier version (which locks
+// kiosk.lock alone), the start of ours is refused; left with no kiosk
+// running it keeps nobody from starting, and nothing is said of it.
+std::vector<KioskProcessTest::UsersRow> UnopenableLockFileRows(
+    const QString& program, std::unique_ptr<test::OtherUsersFlock>& earlierKiosk) {
+  const int64_t us = ::getuid(), other = 65534;
+  const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
+  return {
+      {"another user's kiosk.lock, mode 0600, its kiosk first",
+       [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, other, {}, us, false},
+      {"another user's kiosk.lock, mode 0600, held by a kiosk of an earlier version",
+       [lock, other, &earlierKiosk] {
+         LeaveLockFile(lock, 0600, uid_t(other));
+         earlierKiosk = std::make_unique<test::OtherUsersFlock>(QFile::decodeName(lock), uid_t(other));
+         ASSERT_TRUE(earlierKiosk->ok());
+       },
+       -1, {}, us, false},
+      {"another user's kiosk.lock, mode 0600, left with no kiosk running",
+       [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, -1, {}, us, true},
+  };
+}
+
 // Two users' kiosks on one program folder (writable by both): whoever runs
 // the first, and whatever stands at kiosk.lock, the second shows the
 // refusal and ends with its OK; a kiosk.lock of another user with no kiosk
@@ -532,45 +687,60 @@ TEST_F(KioskProcessTest, AKioskLockThatIsAFifoIsPassedOverForTheFolder) {
 TEST_F(KioskProcessTest, TwoUsersKiosksOnOneProgramFolderNeverBothRun) {
   const int64_t us = ::getuid(), other = 65534;
   const QByteArray lock = QFile::encodeName(QDir(Folder()).filePath(QStringLiteral("kiosk.lock")));
-  const auto leftBehind = [&](mode_t mode) {
-    return [&, mode] {
-      const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::fchmod(fd, mode), 0);
-      ASSERT_EQ(::fchown(fd, uid_t(other), gid_t(other)), 0);
-      ::close(fd);
-    };
+  std::vector<UsersRow> rows = {
+      {"ours holds its kiosk.lock, another user's starts", {}, us, {}, other, false},
+      {"another user's holds its kiosk.lock, ours starts", {}, other, {}, us, false},
+      {"a FIFO kiosk.lock removed while the first runs", [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us,
+       [&] { ::unlink(lock.constData()); }, other, false},
+      {"another user's kiosk.lock, mode 0644, left with no kiosk running",
+       [&] { LeaveLockFile(lock, 0644, uid_t(other)); }, -1, {}, us, true},
   };
-  RunTwoUsers(Folder(), 0777,
-              {
-                  {"ours holds its kiosk.lock, another user's starts", {}, us, {}, other, false},
-                  {"another user's holds its kiosk.lock, ours starts", {}, other, {}, us, false},
-                  {"a FIFO kiosk.lock removed while the first runs",
-                   [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us, [&] { ::unlink(lock.constData()); },
-                   other, false},
-                  {"another user's kiosk.lock, mode 0600, left with no kiosk running", leftBehind(0600), -1, {}, us,
-                   true},
-                  {"another user's kiosk.lock, mode 0644, left with no kiosk running", leftBehind(0644), -1, {}, us,
-                   true},
-              });
+  for (UsersRow& row : UnopenableLockFileRows(Folder(), earlierKiosk_)) rows.push_back(std::move(row));
+  RunTwoUsers(Folder(), 0777, rows);
 }
 
 // A program folder of one user that another may enter and write but not
 // read (mode 0733): the other cannot lock the folder, only kiosk.lock.
-std::vector<KioskProcessTest::UsersRow> WriteOnlyFolderRows(const QString& program) {
+std::vector<KioskProcessTest::UsersRow> WriteOnlyFolderRows(const QString& program,
+                                                            std::unique_ptr<test::OtherUsersFlock>& earlierKiosk) {
   const int64_t us = ::getuid(), other = 65534;
   const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
-  return {
+  std::vector<KioskProcessTest::UsersRow> rows = {
       {"the owner's kiosk first", {}, us, {}, other, false},
       {"the other user's kiosk first", {}, other, {}, us, false},
       // Only the folder is locked: the kernel's lock list tells the other one.
       {"a FIFO at kiosk.lock, the owner's kiosk first", [lock] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, us,
        {}, other, false},
   };
+  for (KioskProcessTest::UsersRow& row : UnopenableLockFileRows(program, earlierKiosk)) rows.push_back(std::move(row));
+  return rows;
 }
 
 TEST_F(KioskProcessTest, TwoUsersKiosksOnAFolderOneMayWriteButNotReadNeverBothRun) {
-  RunTwoUsers(Folder(), 0733, WriteOnlyFolderRows(Folder()));
+  RunTwoUsers(Folder(), 0733, WriteOnlyFolderRows(Folder(), earlierKiosk_));
+}
+
+// Two users' kiosks starting together on a folder of mode 0733, the first
+// of a user who may write it but not read it, held inside its taking of the
+// lock while the second starts:
+//  - the first makes kiosk.lock under umask 077 while a kiosk of another
+//    such user starts (kiosk.lock is all they share): it bears its name only
+//    once it has its mode of 0644, so the second locks the same file, not one
+//    of 0600 that it may not open;
+//  - the first has opened its own kiosk.lock of mode 0600 (an earlier
+//    version's), which the folder's owner may not open, and not yet locked
+//    it: the owner's kiosk finds no holder and runs, and the first, once it
+//    holds kiosk.lock, finds the owner's lock of the folder.
+TEST_F(KioskProcessTest, TwoUsersKiosksStartingTogetherNeverBothRun) {
+  const int64_t us = ::getuid(), other = 65534, third = 65533;
+  const QByteArray lock = QFile::encodeName(PathOf(QStringLiteral("kiosk.lock")));
+  RunWithFirstHeld(Folder(), 0733,
+                   {
+                       {"kiosk.lock made under umask 077, in a folder neither user may read", {}, other, "fchmod", 077,
+                        third},
+                       {"its own kiosk.lock of mode 0600 opened, not yet locked",
+                        [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, other, "flock", -1, us},
+                   });
 }
 
 // The same on btrfs, whose stat device numbers name the subvolume, not the
@@ -587,7 +757,7 @@ TEST_F(KioskProcessTest, OnBtrfsTwoUsersKiosksOnAFolderOneMayWriteButNotReadNeve
   G.m_SkinPath = QDir(program).filePath(QStringLiteral("skin2"));
   CopySkins();
   ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0711), 0);  // the other user reaches the mount
-  RunTwoUsers(program, 0733, WriteOnlyFolderRows(program));
+  RunTwoUsers(program, 0733, WriteOnlyFolderRows(program, earlierKiosk_));
 }
 
 // A FIFO where the kiosk reads a file before its login window, or before

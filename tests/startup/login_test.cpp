@@ -138,7 +138,7 @@ TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWind
   EXPECT_FALSE(LoginFormLoaded()) << "the login window is unloaded";
   ASSERT_TRUE(MainFormLoaded());
   EXPECT_TRUE(MainForm().isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 20000));
 
   const QString url = service_->HttpsBaseUrl() + kLogins;
   EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")),
@@ -465,6 +465,62 @@ TEST_F(LoginTest, AFileOfThePerUserFolderThatCannotBeUsedHoldsNothingUp) {
     if (!r.record.isEmpty()) {
       EXPECT_EQ(StoredRecord(), r.record) << "saved without the password";
     }
+  }
+}
+
+// Whatever the umask when a login is saved, the per-user folder is made
+// 0700 and its files 0600, so that later starts, under any umask, read the
+// record and save the next one; a per-user folder of ours whose owner bits
+// are short (left under such a umask) is repaired when the login is saved.
+// Bound by file modes, as a user who is not root.
+TEST_F(LoginTest, UnderAnyUmaskTheSavedLoginIsReadAndSavedAgainLater) {
+  struct Row {
+    const char* what;
+    mode_t mask;
+    int left;  // the mode of a per-user folder left there, -1: none
+  };
+  const Row rows[] = {
+      {"umask 0177", 0177, -1},
+      {"umask 0377", 0377, -1},
+      {"umask 0777", 0777, -1},
+      {"a per-user folder of mode 0600 left", 022, 0600},
+      {"a per-user folder of mode 0000 left", 022, 0},
+  };
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  const auto logIn = [&](bool automatic) {
+    DestroyAllForms();
+    LoginWindow& w = Open();
+    Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
+    w.chkLoadValue[0]->setValue(true);
+    w.chkLoadValue[1]->setValue(automatic);
+    w.lblLogin_Click();
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    QFile::remove(ProgramFile(DailyLogName(clock_.now.date(), QString())));
+    ASSERT_TRUE(QDir(PathOf(QStringLiteral("user"))).removeRecursively());
+    if (r.left >= 0) {
+      ASSERT_TRUE(QDir().mkpath(UserConfigFolder()));
+      ASSERT_EQ(::chmod(QFile::encodeName(UserConfigFolder()).constData(), mode_t(r.left)), 0);
+    }
+    test::FileModesBind bind;
+    const mode_t kept = ::umask(r.mask);
+    logIn(false);
+    ::umask(kept);
+    EXPECT_TRUE(MainFormLoaded());
+    EXPECT_EQ(modeOf(UserConfigFolder()), 0700);
+    EXPECT_EQ(modeOf(UserSettingsFile()), 0600);
+    EXPECT_EQ(modeOf(ProtectionKeyFile()), 0600);
+    // A later start, under umask 022: the record is read whole, password
+    // and all, and the next one saved.
+    EXPECT_EQ(ReadSavedLogin(), (QStringList{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("demo"),
+                                             QStringLiteral("demo1234")}));
+    logIn(true);
+    EXPECT_TRUE(StoredRecord().startsWith(QStringLiteral("True◈True◈demo◈"))) << StoredRecord().toStdString();
+    EXPECT_TRUE(LogLines().filter(QStringLiteral("e)frmLogin")).isEmpty()) << LogText().toStdString();
   }
 }
 

@@ -64,7 +64,7 @@ TEST_F(MainTest, StartsUpInOrderAndShowsTheLoginWindow) {
   ASSERT_TRUE(LoginFormLoaded());
   EXPECT_TRUE(LoginForm().isVisible());
   EXPECT_TRUE(LoginForm().m_FirstActivated) << "its start waits for the event loop";
-  EXPECT_TRUE(QTest::qWaitFor([] { return !LoginForm().m_FirstActivated; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !LoginForm().m_FirstActivated; }, 20000));
   EXPECT_EQ(LogLines(), (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
                                      QStringLiteral("  [frmLogin→Form_Activate] Enter")}));
 }

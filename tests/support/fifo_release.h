@@ -20,9 +20,11 @@ namespace kiosk::test {
 // opening their other ends: code that waits on one (opening it to read
 // waits for a writer) goes on then, so a test of it fails by the time taken
 // instead of hanging. Nothing is ever written: a reader sees end of file.
+// The default is far beyond what any step that does not wait takes, on a
+// busy machine under the sanitizers too.
 class FifoRelease {
  public:
-  explicit FifoRelease(const QStringList& paths, int afterMs = 3000) : afterMs_(afterMs) {
+  explicit FifoRelease(const QStringList& paths, int afterMs = 30000) : afterMs_(afterMs) {
     ::signal(SIGPIPE, SIG_IGN);  // a writer that got through must not end the test
     for (const QString& p : paths) {
       const QByteArray native = QFile::encodeName(p);

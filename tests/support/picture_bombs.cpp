@@ -966,7 +966,9 @@ int64_t PeakGrowth(const std::function<void()>& step) {
   const int64_t before = PeakResident();
   if (!reset || before < 0) return -1;
   step();
-  return PeakResident() - before;
+  // The kernel's counts are approximate (kept per CPU): on a busy machine
+  // the mark after a step that grew nothing can read below the one before.
+  return std::max<int64_t>(0, PeakResident() - before);
 }
 
 }  // namespace kiosk::test

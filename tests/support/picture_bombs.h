@@ -246,7 +246,7 @@ class CountingBuffer : public QBuffer {
 
 // How much the peak resident memory grows while step runs, in bytes: the
 // kernel's high-water mark is first set back to the current size. -1 when
-// the kernel refuses that.
+// the kernel refuses that; never less than 0 otherwise.
 int64_t PeakGrowth(const std::function<void()>& step);
 
 // The process's peak resident memory so far (VmHWM), in bytes; -1 when unknown.

@@ -242,7 +242,7 @@ TEST_F(PicturesTest, AFifoAsAPictureIsNoPictureAndNothingWaits) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.loader);
-    test::FifoRelease fifo({path}, 2000);
+    test::FifoRelease fifo({path});
     ASSERT_TRUE(fifo.ok());
     EXPECT_FALSE(r.load());
     EXPECT_FALSE(fifo.released()) << "it waited on the FIFO for " << fifo.elapsed() << " ms";

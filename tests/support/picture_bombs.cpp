@@ -235,6 +235,24 @@ QByteArray PngWithText(const QImage& image, const char* type, int chunks, qsizet
   return out + png.mid(33);
 }
 
+namespace {
+
+// The GIF with its frame's LZW data in sub-blocks of up to 255 bytes, the
+// frame's end and the file's.
+QByteArray EndedGif(QByteArray gif, const QByteArray& data) {
+  gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
+  for (qsizetype at = 0; at < data.size(); at += 255) {
+    const qsizetype n = qMin<qsizetype>(255, data.size() - at);
+    gif.append(char(n));
+    gif.append(data.constData() + at, n);
+  }
+  gif.append('\0');
+  gif.append(';');
+  return gif;
+}
+
+}  // namespace
+
 QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels, int codeSize, qint64 clears) {
   QByteArray gif("GIF89a");
   const auto le16 = [&gif](int v) {
@@ -278,15 +296,7 @@ QByteArray GifWalking(QSize screen, QSize frame, qint64 pixels, int codeSize, qi
   }
   put(clear + 1, width);  // end of information
   if (held > 0) data.append(char(bits & 0xFF));
-  gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
-  for (qsizetype at = 0; at < data.size(); at += 255) {
-    const qsizetype n = qMin<qsizetype>(255, data.size() - at);
-    gif.append(char(n));
-    gif.append(data.constData() + at, n);
-  }
-  gif.append('\0');
-  gif.append(';');
-  return gif;
+  return EndedGif(gif, data);
 }
 
 QByteArray BlackPng(QSize size, qint64 extraRows) {
@@ -618,15 +628,7 @@ QByteArray ClearCodeGif(QSize size, const Quarters& colours, qint64 leading, int
     }
   put(clear + 1);
   if (held > 0) data.append(char(bits & 0xFF));
-  gif.reserve(gif.size() + data.size() + data.size() / 255 + 4);
-  for (qsizetype at = 0; at < data.size(); at += 255) {
-    const qsizetype n = qMin<qsizetype>(255, data.size() - at);
-    gif.append(char(n));
-    gif.append(data.constData() + at, n);
-  }
-  gif.append('\0');
-  gif.append(';');
-  return gif;
+  return EndedGif(gif, data);
 }
 
 QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& layout) {

@@ -76,13 +76,9 @@ int Run(int menus, const QString& storeService) {
     return Fail("the store service did not start");
 
   Watch watch;
-  bench::ActivateWhenShown activate;
-  qApp->installEventFilter(&watch);
-  qApp->installEventFilter(&activate);
-  InstallMenuPickers();
-  InstallItemDialogs();
   int code = 0;
   [&] {
+    const bench::KioskWindows windows(watch);
     if (!Main()) return void(code = Fail("the program's start"));
     const qint64 loginTap = g_clock.nsecsElapsed();
     if (!guest::LogIn(QStringLiteral("demo"), QStringLiteral("demo1234"))) return void(code = Fail("the login"));
@@ -119,10 +115,6 @@ int Run(int menus, const QString& storeService) {
     bench::Print("log_MB_per_picker_opening", double(LogBytes(QDir(program)) - beforePicker) / 1e6);
     bench::Print("peak_rss_MB", double(bench::StatusKb("VmHWM:")) / 1024);
   }();
-  SetMenuPickerMaker({});
-  DestroyAllForms();
-  qApp->removeEventFilter(&watch);
-  qApp->removeEventFilter(&activate);
   service.terminate();
   service.waitForFinished(5000);
   return code;

@@ -15,8 +15,11 @@
 #include <cstdio>
 
 #include "common/widgets/form_base.h"
+#include "menu/item_dialogs.h"
+#include "menu/menu_picker_window.h"
 #include "platform/program_folder.h"
 #include "platform/user_settings.h"
+#include "startup/main_entry.h"
 
 namespace kiosk::bench {
 
@@ -91,6 +94,31 @@ class ActivateWhenShown : public QObject {
     }
     return false;
   }
+};
+
+// The kiosk's own windows for one run: the real pickers and item dialogs,
+// `watch` seeing every event and the windows activated as a window manager
+// would; all of them gone when it ends.
+class KioskWindows {
+ public:
+  explicit KioskWindows(QObject& watch) : watch_(watch) {
+    qApp->installEventFilter(&watch_);
+    qApp->installEventFilter(&activate_);
+    InstallMenuPickers();
+    InstallItemDialogs();
+  }
+  ~KioskWindows() {
+    SetMenuPickerMaker({});
+    DestroyAllForms();
+    qApp->removeEventFilter(&watch_);
+    qApp->removeEventFilter(&activate_);
+  }
+  KioskWindows(const KioskWindows&) = delete;
+  KioskWindows& operator=(const KioskWindows&) = delete;
+
+ private:
+  QObject& watch_;
+  ActivateWhenShown activate_;
 };
 
 // A field of /proc/self/status in kB ("VmHWM:", "VmRSS:"); -1 when unknown.

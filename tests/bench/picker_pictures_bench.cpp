@@ -193,13 +193,9 @@ int Run(const Options& o) {
     return Fail("the store service did not start");
 
   Watch watch;
-  bench::ActivateWhenShown activate;
-  qApp->installEventFilter(&watch);
-  qApp->installEventFilter(&activate);
-  InstallMenuPickers();
-  InstallItemDialogs();
   int code = 0;
   [&] {
+    const bench::KioskWindows windows(watch);
     if (!Main()) return void(code = Fail("the program's start"));
     if (!guest::LogIn(QStringLiteral("demo"), QStringLiteral("demo1234"))) return void(code = Fail("the login"));
     for (int i = 0; i < 6000 && !watch.mainPainted; ++i) QTest::qWait(10);
@@ -270,10 +266,6 @@ int Run(const Options& o) {
     bench::Print("run_peak_MB", std::max(startPeakMB, pickerPeakMB));
     bench::Print("picker_peak_MB", pickerPeakMB);
   }();
-  SetMenuPickerMaker({});
-  DestroyAllForms();
-  qApp->removeEventFilter(&watch);
-  qApp->removeEventFilter(&activate);
   service.terminate();
   service.waitForFinished(5000);
   return code;

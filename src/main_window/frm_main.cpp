@@ -623,6 +623,7 @@ void MainWindow::PrefetchLogo() const {
 
 bool MainWindow::Init_Form(bool bFull) {
   Steps s(QStringLiteral("frmMain"), QStringLiteral("Init_Form"), ErrorPolicy::Sink());
+  ++resets_;
   const MainLayout& l = LayoutFor(G.m_ScreenSize);
   s(1, [&] { PlaceWindow(l); });
   s(2, [&] { Timer_Closer.stop(); });

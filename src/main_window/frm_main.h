@@ -132,6 +132,9 @@ class MainWindow : public FormBase {
   void Form_Activate() override;
   // The reset between guests; false when a step ended it (reported).
   bool Init_Form(bool bFull);
+  // How many resets have begun: a procedure that lets window events in can
+  // tell whether the guest it serves was reset under it.
+  uint64_t Resets() const { return resets_; }
 
   // Decodes the logo ahead of its next draw (the download has written it).
   void PrefetchLogo() const;
@@ -220,6 +223,7 @@ class MainWindow : public FormBase {
   QWidget* seatingChoices_ = nullptr;
   QTimer blink_;
   bool blinkOn_ = false;
+  uint64_t resets_ = 0;
 };
 using frmMain = MainWindow;
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <optional>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/http.h"
@@ -50,6 +51,20 @@ void Tolerant(F&& statement) {
 }
 
 void ProcessEvents() { QCoreApplication::processEvents(); }
+
+// Sets a member for a scope and puts its value back afterwards.
+template <class T>
+class Restore {
+ public:
+  Restore(T& member, T value) : member_(member), kept_(std::exchange(member, std::move(value))) {}
+  ~Restore() { member_ = std::move(kept_); }
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+
+ private:
+  T& member_;
+  T kept_;
+};
 
 // The general-log line of a click on a disabled control.
 void LogDisabled(const char* handler) {
@@ -201,8 +216,11 @@ void GuestRoad::PreOrderRoad() {
   const QPointer<MainWindow> alive(&w_);
   const bool wide = G.m_ScreenSize == 1;
   PictureBox* backdrop = w_.picFrame[5];
+  const uint64_t resets = w_.Resets();
+  // No window events are let in before the picker: the number has been
+  // checked, and a tap run here would change it (the backdrop's copy is
+  // drawn from the window itself and needs no repaint first).
   if (wide) {
-    s(10, [&] { ProcessEvents(); });
     s(11, [&] {
       backdrop->show();
       backdrop->raise();
@@ -217,6 +235,14 @@ void GuestRoad::PreOrderRoad() {
   });
   if (!alive) return;
   if (wide) s(14, [&] { backdrop->hide(); });
+  if (w_.Resets() != resets) {
+    // The window was reset under the picker (the refresh closed it): the
+    // cart handed back belongs to a guest who is gone.
+    G.m_OrderCart.clear();
+    G.m_OrderSelected = false;
+    s(15, [&] { w_.Draw_Order(); });
+    return;
+  }
   auto drawTwice = [&] {
     s(15, [&] { w_.Draw_Order(); });
     s(16, [&] { WaitMs(50); });
@@ -368,6 +394,9 @@ void GuestRoad::BTN3_Click(int index) {
     return;
   }
   const QPointer<MainWindow> alive(&w_);
+  // A submit nested in another one (it cannot happen from the screen) keeps
+  // the outer one's captions.
+  const Restore<std::optional<ReceptionCaptions>> outer(submitted_, Captions());
   s(4, [&] {
     w_.m_CurrentScreen = 3;
     // Nothing on it claims the success before the reply is in.
@@ -441,8 +470,18 @@ ReceptionCaptions GuestRoad::Captions() const {
   for (size_t i = 0; i < c.CMD3.size(); ++i) c.CMD3[i] = w_.CMD3[i]->caption();
   c.opt합셕0 = w_.opt합셕[0]->value();
   c.lblPhone0 = w_.lblPhone[0]->caption();
-  c.lbl예상대기시간0 = w_.lbl예상대기시간[0]->caption();
+  c.lbl예상대기시간0 = ShownFigure(1);
   return c;
+}
+
+std::array<TouchLabel*, 4> GuestRoad::Figures() const {
+  return {w_.lbl현재대기팀수[0], w_.lbl예상대기시간[0], w_.lbl현재대기팀수[1], w_.lbl예상대기시간[1]};
+}
+
+QString GuestRoad::ShownFigure(size_t i) const {
+  const QString now = Figures()[i]->caption();
+  const bool blank = blanked_ && blanked_->resets == w_.Resets() && now.isEmpty();
+  return blank ? blanked_->shown[i] : now;
 }
 
 bool GuestRoad::Save_Input() {
@@ -493,8 +532,8 @@ bool GuestRoad::Save_Input() {
 }
 
 void GuestRoad::출력데이터_초기화() { kiosk::출력데이터_초기화(); }
-bool GuestRoad::접수증_만들기() { return kiosk::접수증_만들기(Captions()); }
-bool GuestRoad::주문서_만들기() { return kiosk::주문서_만들기(Captions()); }
+bool GuestRoad::접수증_만들기() { return kiosk::접수증_만들기(submitted_.value_or(Captions())); }
+bool GuestRoad::주문서_만들기() { return kiosk::주문서_만들기(submitted_.value_or(Captions())); }
 bool GuestRoad::출력데이터_출력() {
   return printWait_ ? kiosk::출력데이터_출력(printWait_) : kiosk::출력데이터_출력();
 }
@@ -573,14 +612,17 @@ bool GuestRoad::Load_WaitTime() {
   QString address, reply;
   std::optional<FormBody> body;
   int32_t t0 = 0;
-  const std::array<TouchLabel*, 4> figures{w_.lbl현재대기팀수[0], w_.lbl예상대기시간[0], w_.lbl현재대기팀수[1],
-                                           w_.lbl예상대기시간[1]};
-  std::array<QString, 4> shown;
+  const std::array<TouchLabel*, 4> figures = Figures();
+  // A submit tapped meanwhile runs where the blanks are let through to the
+  // screen: the figures it prints are the ones the guest was shown.
+  const Restore<std::optional<BlankedFigures>> done(blanked_, std::nullopt);
   s(1, [&] {
+    BlankedFigures b{{}, w_.Resets()};
     for (size_t i = 0; i < figures.size(); ++i) {
-      shown[i] = figures[i]->caption();
+      b.shown[i] = figures[i]->caption();
       figures[i]->setCaption(QString());
     }
+    blanked_ = b;
     ProcessEvents();
   });
   s(2, [&] {
@@ -604,9 +646,10 @@ bool GuestRoad::Load_WaitTime() {
 
   const WaitFigures f = ReadWaitFigures(reply);
   if (!f.carried) {
-    // Nothing came: the figures blanked during the request come back.
+    // Nothing came: the figures blanked during the request come back, where
+    // nothing has written them since.
     Tolerant([&] {
-      for (size_t i = 0; i < figures.size(); ++i) figures[i]->setCaption(shown[i]);
+      for (size_t i = 0; i < figures.size(); ++i) figures[i]->setCaption(ShownFigure(i));
     });
     return true;
   }

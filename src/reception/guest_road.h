@@ -1,6 +1,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 #include "printing/print_sender.h"
 #include "printing/receipt_input.h"
@@ -8,6 +11,7 @@
 namespace kiosk {
 
 class MainWindow;
+class TouchLabel;
 
 // The guest's road on the main window: the start button, the phone keypad,
 // the party-size counters, the seating question, submit and OK, the three
@@ -53,7 +57,8 @@ class GuestRoad : public QObject {
   bool 접수증_만들기();
   bool 주문서_만들기();
   bool 출력데이터_출력();
-  // What the receipts read of the window now.
+  // What the receipts read of the window now, the waiting figures as the
+  // guest was shown them (not the refresh's blanks during its request).
   ReceptionCaptions Captions() const;
 
   // The pause between printers (tests record it instead of waiting).
@@ -69,8 +74,24 @@ class GuestRoad : public QObject {
   // and completion screens show and read as it is.
   bool LoadSetting(bool guestScreensFree);
 
+  // The four waiting-figure labels: the counts and minutes of the
+  // information area, then their copies on the order panel.
+  std::array<TouchLabel*, 4> Figures() const;
+  // Figure i as the guest was shown it.
+  QString ShownFigure(size_t i) const;
+
   MainWindow& w_;
   PrintWait printWait_;
+  // The figures the 15-second refresh has blanked for its request, while
+  // they stand blank in the same guest's screens (the reset count then).
+  struct BlankedFigures {
+    std::array<QString, 4> shown;
+    uint64_t resets = 0;
+  };
+  std::optional<BlankedFigures> blanked_;
+  // What the receipts read, taken when the submit was tapped: what runs
+  // while it lets window events in cannot change them under it.
+  std::optional<ReceptionCaptions> submitted_;
   // The last registration's request left but no reply came back.
   bool unconfirmed_ = false;
 };

@@ -919,5 +919,98 @@ TEST_F(SubmitTest, RefreshLeavesTheCompletionScreenAlone) {
   EXPECT_EQ(w->m_PersonTypes, 0);
 }
 
+
+// A submit tapped while the refresh waits for the store is handled where the
+// refresh lets pending events through, once it has blanked the waiting
+// figures for its request: the ticket still carries the figures the guest
+// was shown.
+TEST_F(SubmitTest, ASubmitTappedDuringTheRefreshPrintsTheWaitingTimeTheGuestSaw) {
+  Make();
+  G.m_PrintWaitTime = true;
+  G.m_PrintSlotName[0] = S("접수");
+  G.m_PrintSlotPort[0] = S("COM9");
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[13]);
+  Tap(w->CMD3[10]);
+  const QString shown = w->lbl예상대기시간[0]->caption();
+  ASSERT_FALSE(shown.isEmpty());
+  QueueTap(w->BTN3[0]);
+  w->Timer_Refresh_Timer();
+  ASSERT_EQ(w->m_CurrentScreen, 3) << "the submit ran inside the refresh";
+  const QString ticket = LogText(S("_PRN"));
+  EXPECT_TRUE(ticket.contains(S("대기시간: 약 ") + shown + S("분"))) << ticket.toStdString();
+}
+
+// Taps made while the kiosk is busy wait in the queue until it lets window
+// events in. The submit copies the screen beneath its completion panel
+// without letting any in: a tap queued behind the submit lands on the
+// completion panel, not on the party-size screen under the copy, so the
+// registration goes out as it was submitted.
+TEST_F(SubmitTest, TapsQueuedBehindTheSubmitDoNotRunUnderIt) {
+  for (const bool home : {true, false}) {
+    SCOPED_TRACE(home ? "the home button" : "a counter");
+    const QString digits = home ? S("12345678") : S("87654321");
+    Make();
+    Tap(w->BTN[0]);
+    TypeDigits(digits);
+    Tap(w->BTN2[13]);
+    Tap(w->CMD3[10]);
+    QueueTap(home ? static_cast<QWidget*>(w->CMD[2]) : w->CMD3[10]);
+    const size_t before = Service().Registrations().size();
+    Road().BTN3_Click(0);  // the submit's tap, handled before the queued one
+    ASSERT_EQ(Service().Registrations().size(), before + 1);
+    EXPECT_EQ(Service().Registrations().back().phone, S("010") + digits);
+    EXPECT_EQ(Service().Registrations().back().personcount,
+              S("<persontype>2</persontype><big>1</big><small>0</small>"));
+    EXPECT_EQ(w->m_CurrentScreen, 3);
+    EXPECT_TRUE(w->Timer_Closer.isActive());
+    w.reset();
+  }
+}
+
+// In the wide layout the menu key dims the keypad before the picker opens:
+// a keypad tap queued behind the key does not change the number it has
+// checked.
+TEST_F(RoadTest, AKeypadTapQueuedBehindTheMenuKeyLeavesTheCheckedNumber) {
+  Make(1);
+  Picker(true).onShow = [](test::FakePicker&) {
+    G.m_OrderCart = S("김치찌개◈1◈1◈9000◈9000");
+    G.m_OrderSelected = true;
+  };
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  QueueTap(w->BTN2[12]);  // clear
+  Road().BTN2_Click(14);  // the menu key's tap, handled before the queued one
+  EXPECT_EQ(w->m_CurrentScreen, 2);
+  EXPECT_EQ(Tag(w->lblPhone[0]), S("01012345678"));
+  EXPECT_EQ(Tag(w->lblPhone[1]), S("01012345678"));
+}
+
+// The window reset under the picker (the refresh closed the kiosk meanwhile)
+// ends the guest's road there: the cart handed back belongs to a guest who
+// is gone, and nothing is registered with the number the reset cleared.
+TEST_F(RoadTest, AResetUnderThePickerEndsTheRoad) {
+  Service().UpdateData([](store::StoreData& d) { d.reception[S("waitnotpersonuseYN")] = S("Y"); });
+  Make();
+  ASSERT_FALSE(w->m_AskPartySize);
+  Picker().onShow = [&](test::FakePicker&) {
+    Service().UpdateData([](store::StoreData& d) { d.switches[S("WaitYN")] = S("N"); });
+    w->Timer_Refresh_Timer();
+    ASSERT_TRUE(Shown(w->picFrame[4]));
+    G.m_OrderCart = S("김치찌개◈1◈1◈9000◈9000");
+    G.m_OrderSelected = true;
+  };
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[14]);
+  EXPECT_TRUE(Service().Registrations().empty());
+  EXPECT_EQ(G.m_OrderCart, S(""));
+  EXPECT_FALSE(G.m_OrderSelected);
+  EXPECT_EQ(w->m_CurrentScreen, 0);
+  EXPECT_TRUE(Shown(w->picFrame[4]));
+  EXPECT_FALSE(w->SetNum_Frame[0]->isVisibleTo(w->picList));
+}
+
 }  // namespace
 }  // namespace kiosk

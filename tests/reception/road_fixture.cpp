@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include "common/state.h"
@@ -51,6 +52,15 @@ MainWindow& RoadTest::Make(int screenSize) {
 QPoint RoadTest::At(QWidget* control) const { return control->mapTo(w.get(), control->rect().center()); }
 
 void RoadTest::Tap(QWidget* control) { QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, At(control)); }
+
+void RoadTest::QueueTap(QWidget* control) {
+  const QPointF at = At(control);
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(w->windowHandle(),
+                                new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                Qt::NoModifier));
+}
 
 void RoadTest::DoubleTap(QWidget* control) {
   QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, At(control));

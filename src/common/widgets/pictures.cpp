@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -170,10 +169,10 @@ void DimBackground(PictureBox& box, QRgb colour, int x, int y) {
   Quietly([&] {
     if (mask == 0) mask = qRgb(128, 128, 128);
   });
-  Quietly([&] {
-    box.hide();
-    QCoreApplication::processEvents();
-  });
+  // The copy is drawn from the window's widgets themselves, so nothing needs
+  // repainting first, and no window event runs here (a tap let in would act
+  // on the screen beneath the box while its opener waits).
+  Quietly([&] { box.hide(); });
   Quietly([&] { window = box.window(); });
   Quietly([&] {
     w = box.innerSize().width();

@@ -67,7 +67,8 @@ bool IsPicture(const QByteArray& bytes);
 // it: hides the box, copies the window's pixels under it into the box's
 // picture at (x, y), ANDs every pixel with the colour (0: grey 128, 128, 128)
 // and shows the box. Taken from our own window only, never from the screen,
-// so another program's window in front is never copied. Failing steps are
+// so another program's window in front is never copied; drawn from its
+// widgets, so no window event is processed meanwhile. Failing steps are
 // skipped silently.
 void DimBackground(PictureBox& box, QRgb colour, int x, int y);
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace kiosk::test {
@@ -36,6 +37,8 @@ std::vector<XClient::TopWindow> XClient::Windows() {
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
     TopWindow w;
     w.id = children[i];
+    w.x = a.x;
+    w.y = a.y;
     w.width = a.width;
     w.height = a.height;
     Atom type = 0;
@@ -78,6 +81,15 @@ void XClient::PressReturn(unsigned long window) {
   XSendEvent(d, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
   e.type = KeyRelease;
   XSendEvent(d, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+  XFlush(d);
+}
+
+void XClient::Tap(int x, int y) {
+  if (!display_) return;
+  Display* d = Of(display_);
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
   XFlush(d);
 }
 

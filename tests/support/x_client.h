@@ -12,6 +12,7 @@ class XClient {
   struct TopWindow {
     unsigned long id = 0;
     std::string name;  // _NET_WM_NAME, UTF-8
+    int x = 0, y = 0;  // on the screen
     int width = 0, height = 0;
     long pid = 0;  // _NET_WM_PID: the process that made it (0 when not set)
   };
@@ -26,6 +27,10 @@ class XClient {
   std::vector<TopWindow> Windows();
   // A press and release of Return, sent to the window.
   void PressReturn(unsigned long window);
+  // A tap of the first mouse button at (x, y) on the screen, as the X server
+  // takes one from a device (XTEST): the window under it gets it when it
+  // next reads its events.
+  void Tap(int x, int y);
 
  private:
   void* display_ = nullptr;

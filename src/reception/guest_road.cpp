@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <optional>
-#include <utility>
 
 #include "common/errors.h"
 #include "common/http.h"
@@ -51,20 +51,6 @@ void Tolerant(F&& statement) {
 }
 
 void ProcessEvents() { QCoreApplication::processEvents(); }
-
-// Sets a member for a scope and puts its value back afterwards.
-template <class T>
-class Restore {
- public:
-  Restore(T& member, T value) : member_(member), kept_(std::exchange(member, std::move(value))) {}
-  ~Restore() { member_ = std::move(kept_); }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  T& member_;
-  T kept_;
-};
 
 // The general-log line of a click on a disabled control.
 void LogDisabled(const char* handler) {
@@ -396,7 +382,7 @@ void GuestRoad::BTN3_Click(int index) {
   const QPointer<MainWindow> alive(&w_);
   // A submit nested in another one (it cannot happen from the screen) keeps
   // the outer one's captions.
-  const Restore<std::optional<ReceptionCaptions>> outer(submitted_, Captions());
+  const QScopedValueRollback<std::optional<ReceptionCaptions>> outer(submitted_, Captions());
   s(4, [&] {
     w_.m_CurrentScreen = 3;
     // Nothing on it claims the success before the reply is in.
@@ -615,7 +601,7 @@ bool GuestRoad::Load_WaitTime() {
   const std::array<TouchLabel*, 4> figures = Figures();
   // A submit tapped meanwhile runs where the blanks are let through to the
   // screen: the figures it prints are the ones the guest was shown.
-  const Restore<std::optional<BlankedFigures>> done(blanked_, std::nullopt);
+  const QScopedValueRollback<std::optional<BlankedFigures>> done(blanked_, std::nullopt);
   s(1, [&] {
     BlankedFigures b{{}, w_.Resets()};
     for (size_t i = 0; i < figures.size(); ++i) {

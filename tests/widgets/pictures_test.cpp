@@ -450,6 +450,10 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
   // Runs past each row's end up to 2 bytes a pixel in all: 4 runs make a
   // row of 1000, its end of line 2 bytes.
   const qint64 pastRowEnd = square.width() - 4;
+  // A row of 999 is stored padded to 1000 pixels, which an encoder may code
+  // as pixels: the cap pays for them, and no more.
+  const QSize odd(999, 1000);
+  const int64_t oddPixels = int64_t(odd.width()) * odd.height();
   const std::vector<Row> rows{
       {"GIF of 1000 x 1000 whose data is 8 MB of clear codes and then its pixels",
        [&] { return test::ClearCodeGif(square, kColours, (kPictureCap - 900'000) * 8 / 3 * 255 / 256, 1); }, true,
@@ -465,6 +469,11 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
        [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, pixels, true},
       {"the same with one run more a row",
        [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead, pixels,
+       false},
+      {"RLE8 BMP of 999 x 1000 with runs past its rows' ends to 2 bytes a pixel of its padded width",
+       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, oddPixels, true},
+      {"the same with one run more a row",
+       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead, oddPixels,
        false},
       {"palette PNG of 16 x 16 whose palette chunk is 1 MB",
        [] { return test::WithChunkGrown(test::QuartersPng({16, 16}, kWithHole, {3, 8}), "PLTE", 1 << 20); }, true, 1024,
@@ -493,6 +502,52 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
     EXPECT_LE(work.pixels, r.maxPixels);
     ExpectEveryReader(bytes, r.refused, 16 << 20);
     if (r.quarters) ExpectQuarters(kColours);
+  }
+}
+
+// An encoder may code each row of a run-length BMP to its stored width (its
+// bytes rounded up to 32 bits), the padding as pixels: a BMP 1 or 2 pixels
+// wide, or a noisy one whose width is no multiple of 4 (of 8 in RLE4), then
+// takes more than 2 bytes a pixel of its own width, and was refused (a
+// 1 x 600 one some 3,600 bytes of runs against 2,402). Runs, or absolute
+// runs padded to 16 bits: the pixels are those coded, the padding's left out.
+TEST(RunLengthBmpTest, RowsCodedToTheirStoredWidthAreDrawn) {
+  struct Row {
+    const char* name;
+    int bits;
+    QSize size;
+    bool absolute;
+  };
+  const std::vector<Row> rows{
+      {"RLE8, 1 x 600, runs", 8, {1, 600}, false},
+      {"RLE8, 2 x 600, runs", 8, {2, 600}, false},
+      {"RLE8, 97 x 61 of noise, runs", 8, {97, 61}, false},
+      {"RLE8, 97 x 61 of noise, absolute runs", 8, {97, 61}, true},
+      {"RLE4, 1 x 600, runs", 4, {1, 600}, false},
+      {"RLE4, 97 x 61 of noise, runs", 4, {97, 61}, false},
+      {"RLE4, 93 x 61 of noise, absolute runs", 4, {93, 61}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::vector<QRgb> palette = test::RunLengthPalette(r.bits);
+    const auto index = [&](int x, int y) {
+      return int(((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) >> 7) % int(palette.size());
+    };
+    const QByteArray bytes = test::PaddedRunLengthBmp(r.size, r.bits, r.absolute, index);
+    EXPECT_TRUE(IsPicture(bytes));
+    test::CountingBuffer in(bytes);
+    QSize source;
+    const QImage got = DecodePicture(in, [](const QSize&) { return QSize(); }, &source);
+    EXPECT_EQ(got.size(), r.size) << bytes.size() << " bytes";
+    if (got.size() != r.size) continue;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x)
+        if (got.pixel(x, y) != palette[size_t(index(x, y))]) {
+          ADD_FAILURE() << "first differing pixel (" << x << ", " << y << "): " << std::hex << got.pixel(x, y)
+                        << ", not " << palette[size_t(index(x, y))];
+          y = got.height();
+          break;
+        }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QtEndian>
 #include <QProcess>
 #include <algorithm>
 #include <functional>
@@ -441,6 +442,7 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
     qint64 maxRead;     // bytes taken from the device, at most
     int64_t maxPixels;  // source pixels stepped through, at most
     bool quarters;      // drawn in quarters of kColours
+    QSize own = {};     // set when too large to draw whole
   };
   const QSize square(1000, 1000);
   const int64_t pixels = int64_t(square.width()) * square.height();
@@ -462,19 +464,27 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
        [&] { return test::ClearCodeGif(square, kColours, 0, 3); }, false, gifRead, pixels, true},
       {"GIF of 300 x 200 whose data runs on 100,000,000 pixels past its last",
        [] { return test::GifWalking({300, 200}, {300, 200}, 100'000'000); }, false, 2048, 300 * 200, false},
+      // What the frame does not cover is left transparent, not stepped.
+      {"GIF of an 8000 x 6000 screen whose frame is 1 x 1", [] { return test::GifWalking({8000, 6000}, {1, 1}, 1); },
+       false, 1024, 1, false, {8000, 6000}},
+      {"GIF of an 8000 x 6000 screen whose frame is a column of 1 x 6000",
+       [] { return test::GifWalking({8000, 6000}, {1, 6000}, 6000); }, false, 1024, 6000, false, {8000, 6000}},
       {"RLE8 BMP of 16 x 16 with 8 MB of runs past its rows' ends",
        [] { return test::QuartersBmp({16, 16}, kColours, {8, true, false, (kPictureCap - 1024) / 32 - 8}); }, true,
        1024, 256, false},
+      // Each pixel is stepped twice: set by its run, then put with its row.
       {"RLE8 BMP of 1000 x 1000 with runs past its rows' ends to 2 bytes a pixel",
-       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, pixels, true},
+       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, 2 * pixels,
+       true},
       {"the same with one run more a row",
-       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead, pixels,
-       false},
+       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead,
+       2 * pixels, false},
       {"RLE8 BMP of 999 x 1000 with runs past its rows' ends to 2 bytes a pixel of its padded width",
-       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, oddPixels, true},
+       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, 2 * oddPixels,
+       true},
       {"the same with one run more a row",
-       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead, oddPixels,
-       false},
+       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead,
+       2 * oddPixels, false},
       {"palette PNG of 16 x 16 whose palette chunk is 1 MB",
        [] { return test::WithChunkGrown(test::QuartersPng({16, 16}, kWithHole, {3, 8}), "PLTE", 1 << 20); }, true, 1024,
        256, false},
@@ -500,7 +510,7 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
     EXPECT_EQ(tile.isNull(), r.refused);
     EXPECT_LE(in.bytesRead(), r.maxRead) << "of " << bytes.size();
     EXPECT_LE(work.pixels, r.maxPixels);
-    ExpectEveryReader(bytes, r.refused, 16 << 20);
+    ExpectEveryReader(bytes, Reading{r.refused, 16 << 20, r.own, 0});
     if (r.quarters) ExpectQuarters(kColours);
   }
 }
@@ -548,6 +558,40 @@ TEST(RunLengthBmpTest, RowsCodedToTheirStoredWidthAreDrawn) {
           y = got.height();
           break;
         }
+  }
+}
+
+// A run-length BMP steps each pixel of its rows once, to put it into the
+// picture, and each pixel a run sets inside its row; a run past the row's
+// end steps none of the pixels it passes (254,000,000 of them here), and a
+// row no run reaches (after a delta, or an end of the bitmap at once) is put
+// all the same. Stepped pixel by pixel, such runs took 2.5 s in an 8 MB file.
+TEST(RunLengthBmpTest, EachPixelOfItsRowsIsSteppedOnceAndNoneOfARunPastTheirEnd) {
+  const QSize square(1000, 1000);
+  const int64_t pixels = int64_t(square.width()) * square.height();
+  const auto endedAtOnce = [&] {
+    const QByteArray bmp = test::QuartersBmp(square, kColours, {8, true});
+    return bmp.left(qFromLittleEndian<quint32>(bmp.constData() + 10)) + QByteArray("\0\1", 2);
+  };
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    int64_t stepped;
+  };
+  const std::vector<Row> rows{
+      {"RLE8 BMP of 1000 x 1000 whose data is an end of the bitmap", endedAtOnce(), pixels},
+      {"RLE8 BMP of 1000 x 1000 of runs past its rows' ends to 2 bytes a pixel",
+       test::QuartersBmp(square, kColours, {8, true, false, square.width() - 4}), 2 * pixels},
+      {"RLE8 BMP of 301 x 201 whose deltas leave all but its top right quarter",
+       test::DeltaBmp({301, 201}, kDeltaGround, kColours.topRight), 301 * 201 + 151 * 100},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test::CountingBuffer in(r.bytes);
+    DecodeWork work;
+    QSize source;
+    EXPECT_FALSE(DecodePicture(in, [](const QSize&) { return QSize(132, 70); }, &source, &work).isNull());
+    EXPECT_EQ(work.pixels, r.stepped);
   }
 }
 

@@ -149,7 +149,7 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
   const QSize own(static_cast<int>(width), static_cast<int>(height));
   *source = own;
   BoxFilter canvas;
-  if (!canvas.Begin(own, TargetFor(own, drawnFor), true)) return QImage();
+  if (!canvas.Begin(own, TargetFor(own, drawnFor), true, work)) return QImage();
   std::vector<QRgb> line(static_cast<size_t>(width));
   const auto rowAt = [&](int64_t row) { return int(topDown ? row : height - 1 - row); };
 
@@ -235,7 +235,6 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
       }
     }
     canvas.Put(rowAt(row), line.data(), 0, 1, int(width));
-    work.pixels += width;
   }
   return canvas.Finish();
 }

@@ -758,6 +758,12 @@ QByteArray DeltaBmp(QSize size, QRgb ground, QRgb colour) {
   return bmp + extra + rle;
 }
 
+QByteArray EndedRunLengthBmp(QSize size) {
+  const QByteArray bmp = QuartersBmp(size, {qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)}, {8, true});
+  const uint32_t offset = uchar(bmp[10]) | uchar(bmp[11]) << 8 | uchar(bmp[12]) << 16 | uint32_t(uchar(bmp[13])) << 24;
+  return bmp.left(offset) + QByteArray("\0\1", 2);
+}
+
 std::vector<QRgb> RunLengthPalette(int bits) {
   const int entries = 1 << bits, step = 256 / entries;
   std::vector<QRgb> palette;

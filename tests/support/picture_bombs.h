@@ -181,6 +181,10 @@ QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& lay
 // `colour`, the rest `ground`.
 QByteArray DeltaBmp(QSize size, QRgb ground, QRgb colour);
 
+// An RLE8 BMP of `size` whose data is an end of the bitmap alone: every
+// pixel has the palette's first colour.
+QByteArray EndedRunLengthBmp(QSize size);
+
 // A run-length BMP of `size`, RLE8 (bits 8) or RLE4 (bits 4), whose pixel
 // (x, y), counted from the top, is the palette entry index(x, y), coded as an
 // encoder that runs over each stored row to its padded width (its bytes

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QtEndian>
 #include <QProcess>
 #include <algorithm>
 #include <functional>
@@ -569,17 +568,13 @@ TEST(RunLengthBmpTest, RowsCodedToTheirStoredWidthAreDrawn) {
 TEST(RunLengthBmpTest, EachPixelOfItsRowsIsSteppedOnceAndNoneOfARunPastTheirEnd) {
   const QSize square(1000, 1000);
   const int64_t pixels = int64_t(square.width()) * square.height();
-  const auto endedAtOnce = [&] {
-    const QByteArray bmp = test::QuartersBmp(square, kColours, {8, true});
-    return bmp.left(qFromLittleEndian<quint32>(bmp.constData() + 10)) + QByteArray("\0\1", 2);
-  };
   struct Row {
     const char* name;
     QByteArray bytes;
     int64_t stepped;
   };
   const std::vector<Row> rows{
-      {"RLE8 BMP of 1000 x 1000 whose data is an end of the bitmap", endedAtOnce(), pixels},
+      {"RLE8 BMP of 1000 x 1000 whose data is an end of the bitmap", test::EndedRunLengthBmp(square), pixels},
       {"RLE8 BMP of 1000 x 1000 of runs past its rows' ends to 2 bytes a pixel",
        test::QuartersBmp(square, kColours, {8, true, false, square.width() - 4}), 2 * pixels},
       {"RLE8 BMP of 301 x 201 whose deltas leave all but its top right quarter",

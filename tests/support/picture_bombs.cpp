@@ -758,6 +758,78 @@ QByteArray DeltaBmp(QSize size, QRgb ground, QRgb colour) {
   return bmp + extra + rle;
 }
 
+QByteArray EndedRunLengthBmp(QSize size) {
+  const QByteArray bmp = QuartersBmp(size, {qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)}, {8, true});
+  const uint32_t offset = uchar(bmp[10]) | uchar(bmp[11]) << 8 | uchar(bmp[12]) << 16 | uint32_t(uchar(bmp[13])) << 24;
+  return bmp.left(offset) + QByteArray("\0\1", 2);
+}
+
+std::vector<QRgb> RunLengthPalette(int bits) {
+  const int entries = 1 << bits, step = 256 / entries;
+  std::vector<QRgb> palette;
+  for (int i = 0; i < entries; ++i) palette.push_back(qRgb(i * step, i * 97 % 256, 255 - i * step));
+  return palette;
+}
+
+QByteArray PaddedRunLengthBmp(QSize size, int bits, bool absolute, const std::function<int(int x, int y)>& index) {
+  const int w = size.width(), h = size.height();
+  const int padded = (w * bits + 31) / 32 * 32 / bits;
+  QByteArray rle;
+  std::vector<int> row(static_cast<size_t>(padded));
+  for (int stored = 0; stored < h; ++stored) {
+    for (int x = 0; x < padded; ++x) row[size_t(x)] = x < w ? index(x, h - 1 - stored) : 0;
+    for (int x = 0; x < padded;) {
+      int run = 1;
+      while (x + run < padded && run < 255 && row[size_t(x + run)] == row[size_t(x)]) ++run;
+      int given = 0;  // pixels up to the next two equal ones
+      while (absolute && run == 1 && x + given < padded && given < 255 &&
+             !(x + given + 1 < padded && row[size_t(x + given + 1)] == row[size_t(x + given)]))
+        ++given;
+      if (given >= 3) {
+        rle.append('\0').append(char(given));
+        QByteArray bytes;
+        for (int i = 0; i < given; ++i) {
+          const int v = row[size_t(x + i)];
+          if (bits == 8)
+            bytes.append(char(v));
+          else if (i % 2 == 0)
+            bytes.append(char(v << 4));
+          else
+            bytes.back() = char(bytes.back() | v);
+        }
+        if (bytes.size() % 2) bytes.append('\0');
+        rle += bytes;
+        x += given;
+        continue;
+      }
+      const int v = row[size_t(x)];
+      rle.append(char(run)).append(char(bits == 8 ? v : v << 4 | v));
+      x += run;
+    }
+    rle.append('\0').append('\0');
+  }
+  rle.append('\0').append('\1');
+  const std::vector<QRgb> palette = RunLengthPalette(bits);
+  QByteArray extra;
+  for (const QRgb c : palette) extra.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+  const uint32_t offset = uint32_t(14 + 40 + extra.size());
+  QByteArray bmp("BM", 2);
+  AppendLe32(bmp, uint32_t(offset + rle.size()));
+  AppendLe32(bmp, 0);
+  AppendLe32(bmp, offset);
+  AppendLe32(bmp, 40);
+  AppendLe32(bmp, uint32_t(w));
+  AppendLe32(bmp, uint32_t(h));
+  AppendLe16(bmp, 1);
+  AppendLe16(bmp, bits);
+  AppendLe32(bmp, bits == 8 ? 1 : 2);  // RLE8, RLE4
+  AppendLe32(bmp, uint32_t(rle.size()));
+  AppendLe32(bmp, 2835), AppendLe32(bmp, 2835);
+  AppendLe32(bmp, uint32_t(palette.size()));
+  AppendLe32(bmp, 0);
+  return bmp + extra + rle;
+}
+
 namespace {
 
 struct JpegError {

@@ -181,6 +181,22 @@ QByteArray QuartersBmp(QSize size, const Quarters& colours, const BmpLayout& lay
 // `colour`, the rest `ground`.
 QByteArray DeltaBmp(QSize size, QRgb ground, QRgb colour);
 
+// An RLE8 BMP of `size` whose data is an end of the bitmap alone: every
+// pixel has the palette's first colour.
+QByteArray EndedRunLengthBmp(QSize size);
+
+// A run-length BMP of `size`, RLE8 (bits 8) or RLE4 (bits 4), whose pixel
+// (x, y), counted from the top, is the palette entry index(x, y), coded as an
+// encoder that runs over each stored row to its padded width (its bytes
+// rounded up to 32 bits, the padding's pixels index 0) writes it: equal
+// pixels in runs of up to 255 (in RLE4 runs of one index), or, with
+// absolute, three or more pixels outside such runs given one by one in
+// absolute runs of up to 255, padded to 16 bits; an end of line after each
+// row and the end of the bitmap after the last. Its palette is
+// RunLengthPalette(bits): 256 or 16 colours, all different.
+QByteArray PaddedRunLengthBmp(QSize size, int bits, bool absolute, const std::function<int(int x, int y)>& index);
+std::vector<QRgb> RunLengthPalette(int bits);
+
 // A JPEG of `size` in quarters, encoded by libjpeg: grey or colour (chroma
 // halved both ways, or kept whole with fullChroma), sequential or
 // progressive, Huffman- or arithmetic-coded, with a restart marker every

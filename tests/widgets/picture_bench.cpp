@@ -103,6 +103,14 @@ QByteArray ClearCodesToTheByteCap() {
   return test::ClearCodeGif(frame, kColours, (kPictureCap - pixels - 4096) * 8 / 3 * 255 / 256, 1);
 }
 
+// An RLE8 BMP of `size` of noise, coded as an encoder that codes each row's
+// padding to 32 bits as pixels and runs of one for the noise writes it.
+QByteArray NoisyPaddedBmp(QSize size) {
+  return test::PaddedRunLengthBmp(size, 8, false, [](int x, int y) {
+    return int(((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) >> 7) % 256;
+  });
+}
+
 // A PNG of 300 x 200 whose image data runs on past its last row, as far as
 // the byte cap holds.
 QByteArray PngRunningOnToTheByteCap() {
@@ -164,6 +172,21 @@ const std::vector<Case>& Cases() {
          const qint64 plain = test::QuartersBmp(kAtCap, kColours, {8, true}).size();
          return test::QuartersBmp(kAtCap, kColours, {8, true, false, (kPictureCap - plain) / 2 / 6000});
        }},
+      // Rows coded to their stored width, the padding as pixels (refused
+      // when the cap paid for the picture's own width only): 1 pixel wide,
+      // noise 97 wide, and as many rows of that noise as the byte cap holds;
+      // beside them noise 2000 wide, which the cap took before (its padding
+      // is none).
+      {"rle8_bmp_1x600_its_rows_padding_coded_as_pixels", [] { return NoisyPaddedBmp({1, 600}); }},
+      {"rle8_bmp_97x61_of_noise_its_rows_padding_coded_as_pixels", [] { return NoisyPaddedBmp({97, 61}); }},
+      {"rle8_bmp_97x40000_of_noise_its_rows_padding_coded_as_pixels", [] { return NoisyPaddedBmp({97, 40000}); }},
+      {"rle8_bmp_2000x2000_of_noise", [] { return NoisyPaddedBmp({2000, 2000}); }},
+      // Pixels no data codes: a run-length BMP of an end of the bitmap
+      // alone, and a GIF screen around a frame of 1 x 1 or 1 x 6000 (which
+      // put every pixel of the screen through the filter).
+      {"rle8_bmp_8000x6000_of_an_end_of_the_bitmap_alone", [] { return test::EndedRunLengthBmp(kAtCap); }},
+      {"gif_8000x6000_screen_of_a_1x1_frame", [] { return test::GifWalking(kAtCap, {1, 1}, 1); }},
+      {"gif_8000x6000_screen_of_a_1x6000_frame", [] { return test::GifWalking(kAtCap, {1, 6000}, 6000); }},
       // A local picture only (over the byte cap): the tile alone is timed.
       {"local_24_bit_bmp_8000x6000_top_down",
        [] { return test::QuartersBmp(kAtCap, kColours, test::BmpLayout{24, false, true}); }},

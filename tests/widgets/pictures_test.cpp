@@ -441,6 +441,7 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
     qint64 maxRead;     // bytes taken from the device, at most
     int64_t maxPixels;  // source pixels stepped through, at most
     bool quarters;      // drawn in quarters of kColours
+    QSize own = {};     // set when too large to draw whole
   };
   const QSize square(1000, 1000);
   const int64_t pixels = int64_t(square.width()) * square.height();
@@ -450,6 +451,10 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
   // Runs past each row's end up to 2 bytes a pixel in all: 4 runs make a
   // row of 1000, its end of line 2 bytes.
   const qint64 pastRowEnd = square.width() - 4;
+  // A row of 999 is stored padded to 1000 pixels, which an encoder may code
+  // as pixels: the cap pays for them, and no more.
+  const QSize odd(999, 1000);
+  const int64_t oddPixels = int64_t(odd.width()) * odd.height();
   const std::vector<Row> rows{
       {"GIF of 1000 x 1000 whose data is 8 MB of clear codes and then its pixels",
        [&] { return test::ClearCodeGif(square, kColours, (kPictureCap - 900'000) * 8 / 3 * 255 / 256, 1); }, true,
@@ -458,14 +463,27 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
        [&] { return test::ClearCodeGif(square, kColours, 0, 3); }, false, gifRead, pixels, true},
       {"GIF of 300 x 200 whose data runs on 100,000,000 pixels past its last",
        [] { return test::GifWalking({300, 200}, {300, 200}, 100'000'000); }, false, 2048, 300 * 200, false},
+      // What the frame does not cover is left transparent, not stepped.
+      {"GIF of an 8000 x 6000 screen whose frame is 1 x 1", [] { return test::GifWalking({8000, 6000}, {1, 1}, 1); },
+       false, 1024, 1, false, {8000, 6000}},
+      {"GIF of an 8000 x 6000 screen whose frame is a column of 1 x 6000",
+       [] { return test::GifWalking({8000, 6000}, {1, 6000}, 6000); }, false, 1024, 6000, false, {8000, 6000}},
       {"RLE8 BMP of 16 x 16 with 8 MB of runs past its rows' ends",
        [] { return test::QuartersBmp({16, 16}, kColours, {8, true, false, (kPictureCap - 1024) / 32 - 8}); }, true,
        1024, 256, false},
+      // Each pixel is stepped twice: set by its run, then put with its row.
       {"RLE8 BMP of 1000 x 1000 with runs past its rows' ends to 2 bytes a pixel",
-       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, pixels, true},
+       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, 2 * pixels,
+       true},
       {"the same with one run more a row",
-       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead, pixels,
-       false},
+       [&] { return test::QuartersBmp(square, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead,
+       2 * pixels, false},
+      {"RLE8 BMP of 999 x 1000 with runs past its rows' ends to 2 bytes a pixel of its padded width",
+       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd}); }, false, bmpRead, 2 * oddPixels,
+       true},
+      {"the same with one run more a row",
+       [&] { return test::QuartersBmp(odd, kColours, {8, true, false, pastRowEnd + 1}); }, true, bmpRead,
+       2 * oddPixels, false},
       {"palette PNG of 16 x 16 whose palette chunk is 1 MB",
        [] { return test::WithChunkGrown(test::QuartersPng({16, 16}, kWithHole, {3, 8}), "PLTE", 1 << 20); }, true, 1024,
        256, false},
@@ -491,8 +509,84 @@ TEST_F(PicturesTest, APictureIsReadNoFurtherThanItsPixelsNeed) {
     EXPECT_EQ(tile.isNull(), r.refused);
     EXPECT_LE(in.bytesRead(), r.maxRead) << "of " << bytes.size();
     EXPECT_LE(work.pixels, r.maxPixels);
-    ExpectEveryReader(bytes, r.refused, 16 << 20);
+    ExpectEveryReader(bytes, Reading{r.refused, 16 << 20, r.own, 0});
     if (r.quarters) ExpectQuarters(kColours);
+  }
+}
+
+// An encoder may code each row of a run-length BMP to its stored width (its
+// bytes rounded up to 32 bits), the padding as pixels: a BMP 1 or 2 pixels
+// wide, or a noisy one whose width is no multiple of 4 (of 8 in RLE4), then
+// takes more than 2 bytes a pixel of its own width, and was refused (a
+// 1 x 600 one some 3,600 bytes of runs against 2,402). Runs, or absolute
+// runs padded to 16 bits: the pixels are those coded, the padding's left out.
+TEST(RunLengthBmpTest, RowsCodedToTheirStoredWidthAreDrawn) {
+  struct Row {
+    const char* name;
+    int bits;
+    QSize size;
+    bool absolute;
+  };
+  const std::vector<Row> rows{
+      {"RLE8, 1 x 600, runs", 8, {1, 600}, false},
+      {"RLE8, 2 x 600, runs", 8, {2, 600}, false},
+      {"RLE8, 97 x 61 of noise, runs", 8, {97, 61}, false},
+      {"RLE8, 97 x 61 of noise, absolute runs", 8, {97, 61}, true},
+      {"RLE4, 1 x 600, runs", 4, {1, 600}, false},
+      {"RLE4, 97 x 61 of noise, runs", 4, {97, 61}, false},
+      {"RLE4, 93 x 61 of noise, absolute runs", 4, {93, 61}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::vector<QRgb> palette = test::RunLengthPalette(r.bits);
+    const auto index = [&](int x, int y) {
+      return int(((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) >> 7) % int(palette.size());
+    };
+    const QByteArray bytes = test::PaddedRunLengthBmp(r.size, r.bits, r.absolute, index);
+    EXPECT_TRUE(IsPicture(bytes));
+    test::CountingBuffer in(bytes);
+    QSize source;
+    const QImage got = DecodePicture(in, [](const QSize&) { return QSize(); }, &source);
+    EXPECT_EQ(got.size(), r.size) << bytes.size() << " bytes";
+    if (got.size() != r.size) continue;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x)
+        if (got.pixel(x, y) != palette[size_t(index(x, y))]) {
+          ADD_FAILURE() << "first differing pixel (" << x << ", " << y << "): " << std::hex << got.pixel(x, y)
+                        << ", not " << palette[size_t(index(x, y))];
+          y = got.height();
+          break;
+        }
+  }
+}
+
+// A run-length BMP steps each pixel of its rows once, to put it into the
+// picture, and each pixel a run sets inside its row; a run past the row's
+// end steps none of the pixels it passes (254,000,000 of them here), and a
+// row no run reaches (after a delta, or an end of the bitmap at once) is put
+// all the same. Stepped pixel by pixel, such runs took 2.5 s in an 8 MB file.
+TEST(RunLengthBmpTest, EachPixelOfItsRowsIsSteppedOnceAndNoneOfARunPastTheirEnd) {
+  const QSize square(1000, 1000);
+  const int64_t pixels = int64_t(square.width()) * square.height();
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    int64_t stepped;
+  };
+  const std::vector<Row> rows{
+      {"RLE8 BMP of 1000 x 1000 whose data is an end of the bitmap", test::EndedRunLengthBmp(square), pixels},
+      {"RLE8 BMP of 1000 x 1000 of runs past its rows' ends to 2 bytes a pixel",
+       test::QuartersBmp(square, kColours, {8, true, false, square.width() - 4}), 2 * pixels},
+      {"RLE8 BMP of 301 x 201 whose deltas leave all but its top right quarter",
+       test::DeltaBmp({301, 201}, kDeltaGround, kColours.topRight), 301 * 201 + 151 * 100},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test::CountingBuffer in(r.bytes);
+    DecodeWork work;
+    QSize source;
+    EXPECT_FALSE(DecodePicture(in, [](const QSize&) { return QSize(132, 70); }, &source, &work).isNull());
+    EXPECT_EQ(work.pixels, r.stepped);
   }
 }
 

@@ -149,16 +149,18 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
   const QSize own(static_cast<int>(width), static_cast<int>(height));
   *source = own;
   BoxFilter canvas;
-  if (!canvas.Begin(own, TargetFor(own, drawnFor), true)) return QImage();
+  if (!canvas.Begin(own, TargetFor(own, drawnFor), true, work)) return QImage();
   std::vector<QRgb> line(static_cast<size_t>(width));
   const auto rowAt = [&](int64_t row) { return int(topDown ? row : height - 1 - row); };
 
   if (rle) {
     // Rows bottom-up; a pixel no run reaches has the first colour. A stream
-    // needs at most 2 bytes a pixel (runs of one), an end of line a row and
-    // the end of the bitmap: one that goes on past that is refused there,
-    // as a file cut short is, unread.
-    RleStream stream(in, 2 * width * height + 2 * height + 2);
+    // needs at most 2 bytes a pixel (runs of one) of each row's stored width
+    // (encoders code the padding of a row's bytes to 32 bits as pixels), an
+    // end of line a row and the end of the bitmap: one that goes on past
+    // that is refused there, as a file cut short is, unread.
+    const int64_t stored = (width * depth + 31) / 32 * 32 / depth;
+    RleStream stream(in, 2 * stored * height + 2 * height + 2);
     std::vector<uchar> indexes(static_cast<size_t>(width), 0);
     int64_t row = 0, x = 0;
     const auto endRow = [&] {
@@ -233,7 +235,6 @@ QImage DecodeBmp(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
       }
     }
     canvas.Put(rowAt(row), line.data(), 0, 1, int(width));
-    work.pixels += width;
   }
   return canvas.Finish();
 }

@@ -8,7 +8,8 @@ bool BoxFilter::Fits(QSize own, QSize target) {
   return target != own || int64_t(own.width()) * own.height() * 4 <= kOwnSizeBytesCap;
 }
 
-bool BoxFilter::Begin(QSize own, QSize target, bool ordered) {
+bool BoxFilter::Begin(QSize own, QSize target, bool ordered, DecodeWork& work) {
+  work_ = &work;
   own_ = own;
   target_ = target;
   direct_ = target == own;
@@ -29,6 +30,8 @@ bool BoxFilter::Begin(QSize own, QSize target, bool ordered) {
 }
 
 void BoxFilter::Put(int y, const QRgb* pixels, int x0, int dx, int count) {
+  put_ += count;
+  work_->pixels += count;
   if (direct_) {
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
     for (int i = 0, x = x0; i < count; ++i, x += dx) line[x] = Premultiplied(pixels[i]);
@@ -56,7 +59,7 @@ QImage BoxFilter::Finish() {
     if (!ordered_)
       for (int ty = 0; ty < target_.height(); ++ty) Flush(ty, size_t(ty) * size_t(target_.width()) * 4);
   }
-  if (opaque_) image_.reinterpretAsFormat(QImage::Format_RGB32);
+  if (opaque_ && put_ == int64_t(own_.width()) * own_.height()) image_.reinterpretAsFormat(QImage::Format_RGB32);
   return image_;
 }
 

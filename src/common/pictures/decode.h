@@ -30,8 +30,8 @@ inline constexpr int64_t kJpegBlockBudget = 16'000'000;
 using DrawnFor = std::function<QSize(const QSize& own)>;
 
 // The work a decode did, counted so that a test or a benchmark can show a
-// picture cheap without timing it: the source pixels its decoder stepped
-// through (decoded, or passed in a run).
+// picture cheap without timing it: each step its decoder took over a source
+// pixel (put into the picture, or set by a run-length BMP's run).
 struct DecodeWork {
   int64_t pixels = 0;
 };

@@ -199,28 +199,25 @@ QImage DecodeGif(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
   if (transparent >= 0) palette[transparent] = qRgba(0, 0, 0, 0);
 
   BoxFilter canvas;
-  if (!canvas.Begin(own, TargetFor(own, drawnFor), !d.Interlace)) return QImage();
+  if (!canvas.Begin(own, TargetFor(own, drawnFor), !d.Interlace, work)) return QImage();
   auto lzw = std::make_unique<LzwPixels>(gif);
   if (!lzw->Start()) return QImage();
   std::vector<GifPixelType> indexes(size_t(d.Width));
-  std::vector<QRgb> row(size_t(own.width()), qRgba(0, 0, 0, 0));
-  const auto clearRow = [&](int y) { canvas.Put(y, row.data(), 0, 1, own.width()); };
-  for (int y = 0; y < d.Top; ++y) clearRow(y);
-  // An interlaced frame's lines come in four passes.
+  std::vector<QRgb> row(size_t(d.Width));
+  // Only the frame's pixels are put: the rest of the screen stays
+  // transparent at no cost per pixel. An interlaced frame's lines come in
+  // four passes.
   static constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
   const int passes = d.Interlace ? 4 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const int first = d.Interlace ? start[pass] : 0, every = d.Interlace ? step[pass] : 1;
     for (int line = first; line < d.Height; line += every) {
       if (!lzw->Next(indexes.data(), d.Width)) return QImage();
-      work.pixels += d.Width;
-      for (int x = 0; x < d.Width; ++x) row[size_t(d.Left + x)] = palette[indexes[size_t(x)]];
-      canvas.Put(d.Top + line, row.data(), 0, 1, own.width());
+      for (int x = 0; x < d.Width; ++x) row[size_t(x)] = palette[indexes[size_t(x)]];
+      canvas.Put(d.Top + line, row.data(), d.Left, 1, d.Width);
     }
   }
   // Nothing after the last pixel is read.
-  std::fill(row.begin(), row.end(), qRgba(0, 0, 0, 0));
-  for (int y = int(reachY); y < own.height(); ++y) clearRow(y);
   return canvas.Finish();
 }
 

@@ -136,7 +136,7 @@ bool RunJpeg(JpegJob& job, const DrawnFor& drawnFor, QSize* source) {
   const QSize shrunk = target.boundedTo(decoded);
   job.row.resize(size_t(cinfo->output_width) * size_t(cinfo->output_components));
   job.line.resize(cinfo->output_width);
-  if (!job.canvas.Begin(decoded, shrunk, true)) return false;
+  if (!job.canvas.Begin(decoded, shrunk, true, *job.work)) return false;
   while (cinfo->output_scanline < cinfo->output_height) {
     const int y = int(cinfo->output_scanline);
     JSAMPROW rows[] = {job.row.data()};
@@ -153,7 +153,6 @@ bool RunJpeg(JpegJob& job, const DrawnFor& drawnFor, QSize* source) {
       std::memcpy(job.line.data(), p, job.line.size() * sizeof(QRgb));
     }
     job.canvas.Put(y, job.line.data(), 0, 1, decoded.width());
-    job.work->pixels += decoded.width();
   }
   // What follows the last row is never read.
   return true;

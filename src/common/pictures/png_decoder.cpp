@@ -97,7 +97,6 @@ struct PngJob {
   bool interlaced = false;
   BoxFilter canvas;
   std::vector<QRgb> line;
-  DecodeWork* work = nullptr;
   char piece[1 << 12];  // what libpng is fed at a time
 };
 
@@ -170,7 +169,6 @@ void PngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
   QRgb* out = job->line.data();
   for (int i = 0; i < count; ++i, row += 4) out[i] = qRgba(row[0], row[1], row[2], row[3]);
   job->canvas.Put(int(y), out, x0, dx, count);
-  job->work->pixels += count;
   if (++job->rowsHad == job->rowsDue) job->done = true;
 }
 
@@ -195,7 +193,6 @@ bool FeedPng(PngJob& job, PngChunks& chunks, int stage) {
 
 QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork& work) {
   PngJob job;
-  job.work = &work;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!job.png) return QImage();
   job.info = png_create_info_struct(job.png);
@@ -211,7 +208,7 @@ QImage DecodePng(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeW
   *source = QSize(int(job.width), int(job.height));
   const QSize target = TargetFor(*source, drawnFor);
   job.line.resize(job.width);
-  if (!job.canvas.Begin(*source, target, !job.interlaced)) return QImage();
+  if (!job.canvas.Begin(*source, target, !job.interlaced, work)) return QImage();
   if (!FeedPng(job, chunks, 1)) return QImage();
   return job.canvas.Finish();
 }

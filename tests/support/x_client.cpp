@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace kiosk::test {
@@ -36,6 +38,8 @@ std::vector<XClient::TopWindow> XClient::Windows() {
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
     TopWindow w;
     w.id = children[i];
+    w.x = a.x;
+    w.y = a.y;
     w.width = a.width;
     w.height = a.height;
     Atom type = 0;
@@ -79,6 +83,28 @@ void XClient::PressReturn(unsigned long window) {
   e.type = KeyRelease;
   XSendEvent(d, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
   XFlush(d);
+}
+
+bool XClient::Tap(int x, int y) {
+  if (!display_) return false;
+  Display* d = Of(display_);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) return false;
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+  return true;
+}
+
+long XClient::Pixel(int x, int y) {
+  if (!display_) return -1;
+  Display* d = Of(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  const long pixel = long(XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return pixel;
 }
 
 }  // namespace kiosk::test

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"

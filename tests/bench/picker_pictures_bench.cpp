@@ -1,4 +1,5 @@
-// picker_pictures_bench [--photos DIR] [--later N] [--budget-seconds S] [--idle-seconds S]:
+// picker_pictures_bench [--photos DIR] [--later N] [--budget-seconds S] [--idle-seconds S]
+//                       [--guest tab3 | flip]:
 // what menu pictures cost the picker. The local store service serves a
 // generated catalogue of 48 menus in four tabs of 20, 12, 8 and 8; the
 // photos of DIR (none without it) are dealt out over the 48 menus in name
@@ -23,6 +24,12 @@
 // and "closed_itself" says so. Prints one "name value" line per figure;
 // the later figures are medians. The start screen and each step also wait
 // for the picture decodes pending, and the run's decodes are counted.
+// With --guest, one guest right after the login instead (the pictures not
+// yet decoded ahead): the menu key, then, once the picker's first page is
+// drawn, a tap on tab 3 (tab3), or taps on tabs 1, 2 and 3 a second apart
+// (flip); the figure is the time from tab 3's release to the last paint of
+// its tiles once each holds its picture (tab3_ms), with the tiles that still
+// showed the placeholder 20 s after the release.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -148,6 +155,45 @@ Step Settle(MenuSelectWindow& p, Watch& watch) {
   return step;
 }
 
+// For the guest right after the login: until every shown tile holds its
+// picture (no placeholder) and has been painted with it since the release;
+// other decodes may still be pending. The tiles left with the placeholder
+// at `countAt` seconds after the release are counted.
+Step SettleShown(MenuSelectWindow& p, Watch& watch, int countAt, int* placeholdersThen) {
+  Step step;
+  *placeholdersThen = -1;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1800 * 1000) {
+    QTest::qWait(20);
+    const qint64 now = g_clock.nsecsElapsed();
+    if (!watch.released) continue;
+    if (!p.isVisible()) {
+      step.ms = double(now - *watch.released) / 1e6;
+      step.closed = true;
+      return step;
+    }
+    qint64 last = *watch.released;
+    int placeholders = 0;
+    bool all = true;
+    for (MenuTile* tile : p.picMenu) {
+      if (!tile->isVisibleTo(&p)) continue;
+      const qint64 key = tile->메뉴사진->picture().cacheKey();
+      const auto it = watch.boxes.find(tile->메뉴사진);
+      if (key == p.imgList[2].cacheKey()) ++placeholders;
+      if (key == p.imgList[2].cacheKey() || it == watch.boxes.end() || it->second.key != key) all = false;
+      else last = std::max(last, it->second.last);
+    }
+    if (*placeholdersThen < 0 && now - *watch.released >= qint64(countAt) * 1'000'000'000) *placeholdersThen = placeholders;
+    if (!all && PendingPictures() > 0) continue;
+    step.ms = double(last - *watch.released) / 1e6;
+    step.placeholders = placeholders;
+    if (*placeholdersThen < 0) *placeholdersThen = placeholders;
+    return step;
+  }
+  return step;
+}
+
 int Fail(const char* why) {
   std::fprintf(stderr, "picker_pictures_bench: %s\n", why);
   return 1;
@@ -164,8 +210,40 @@ struct Options {
   int later = 2;
   int budgetSeconds = 300;
   int idleSeconds = 60;
+  QString guest;  // "tab3" or "flip": one guest right after the login
   QString storeService = QStringLiteral(KIOSK_STORE_SERVICE);
 };
+
+// The guest right after the login (see the top).
+int RightAfterTheLogin(MainWindow& w, Watch& watch, bool flip) {
+  guest::EnterNumber(w, QStringLiteral("12345678"));
+  Step tab3;
+  int placeholdersAt20 = -1;
+  bool shown = false;
+  guest::WhenModalShows(
+      [&](QWidget& window) {
+        auto* p = dynamic_cast<MenuSelectWindow*>(&window);
+        if (!p) return;
+        shown = true;
+        // Usable once its first page is drawn (the tiles named).
+        for (int i = 0; i < 3000 && (!p->isEnabled() || p->picMenu[0]->메뉴이름->caption().isEmpty()); ++i)
+          QTest::qWait(10);
+        if (flip)
+          for (int k : {0, 1}) guest::Tap(*p, p->대분류[size_t(k)], 1000);
+        watch.Arm(p);
+        guest::Tap(*p, p->대분류[2], 0);
+        tab3 = SettleShown(*p, watch, 20, &placeholdersAt20);
+        if (p->isVisible()) guest::Tap(*p, p->CmdLabel[6], 0);  // cancel
+      },
+      120);
+  guest::Tap(w, guest::KeypadEnd(w), 0);  // returns once the picker has closed
+  if (!shown) return Fail("the picker did not open");
+  bench::Print("tab3_ms", tab3.ms);
+  bench::Print("closed_itself", tab3.closed ? 1 : 0);
+  bench::Print("placeholders_at_20s", placeholdersAt20);
+  bench::Print("picture_decodes", double(PictureDecodes()));
+  return 0;
+}
 
 int Run(const Options& o) {
   bench::ProgramFolder folder;
@@ -202,6 +280,8 @@ int Run(const Options& o) {
     if (!watch.mainPainted) return void(code = Fail("the main window's paint"));
     MainWindow& w = MainForm();
     for (int i = 0; i < 500 && w.m_FirstActivated; ++i) QTest::qWait(10);
+
+    if (!o.guest.isEmpty()) return void(code = RightAfterTheLogin(w, watch, o.guest == u"flip"));
 
     // The start screen, as it waits for the first guest.
     QElapsedTimer idle;
@@ -288,6 +368,7 @@ int main(int argc, char** argv) {
     else if (a == u"--later") o.later = v.toInt();
     else if (a == u"--budget-seconds") o.budgetSeconds = v.toInt();
     else if (a == u"--idle-seconds") o.idleSeconds = v.toInt();
+    else if (a == u"--guest" && (v == u"tab3" || v == u"flip")) o.guest = v;
     else if (a == u"--store-service") o.storeService = v;
     else return Fail("unknown option");
   }

@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,11 +20,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "common/files.h"
 #include "common/ini.h"
 #include "common/installation.h"
 #include "common/state.h"
+#include "main_window/main_layout.h"
+#include "menu/picker_layout.h"
 #include "platform/codepage.h"
 #include "platform/program_folder.h"
 #include "platform/single_instance.h"
@@ -31,6 +36,7 @@
 #include "startup/main_entry.h"
 #include "startup/saved_login.h"
 #include "store_service.h"
+#include "support/open_gate.h"
 #include "support/other_user.h"
 #include "support/tmpfs.h"
 #include "support/virtual_display.h"
@@ -864,6 +870,132 @@ TEST_F(KioskProcessTest, UnderXWithoutAWindowManagerAFailedLoginsBoxLeavesThePro
   kiosk_.waitForFinished(1000);
   EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the program ended with code " << kiosk_.exitCode();
   EXPECT_TRUE(find(isLogin)) << "the login window is still there";
+}
+
+// Seen under X right after the login, before any picture was decoded ahead:
+// a guest who taps tabs 1, 2 and 3 in turn waited for the pictures of the
+// two tabs left behind before tab 3's. Here the kiosk's decodes are held at
+// the open of the first picture while the guest taps, then let go one at a
+// time: tab 3's 8 pictures are the next ones decoded, and the screen shows
+// tab 3 whole while the kiosk's next open is still held.
+TEST_F(KioskProcessTest, AGuestWhoFlipsThroughTabsGetsTheLastTabsPicturesFirst) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  const QString ca = PathOf(QStringLiteral("pki"));
+  QDir().mkpath(ca);
+  const auto pki = store::MakeTestPki(ca);
+  ASSERT_TRUE(pki);
+  QString error;
+  auto data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
+  ASSERT_TRUE(data) << error.toStdString();
+  const std::vector<int> tabs{20, 12, 8, 8};
+  store::UseGeneratedCatalogue(*data, tabs);
+  data->switches[QStringLiteral("WaitTableBSkip1")] = QStringLiteral("Y");  // the keypad first
+  store::StoreService service(*data, {0, 0, pki->serverCert, pki->serverKey});
+  ASSERT_TRUE(service.Start());
+  const QString s = QString::fromUtf16(설치키::서버);
+  WriteIni(s, QString::fromUtf16(설치키::BaseUrl), service.HttpsBaseUrl(), InstallationFile());
+  WriteIni(s, QString::fromUtf16(설치키::CaFile), pki->caFile, InstallationFile());
+  SetUserConfigFolder(PathOf(QStringLiteral("user/fsPelvo")));
+  ASSERT_TRUE(WriteSavedLogin(BuildSavedLogin(true, true, data->id, data->password)));
+  // Each menu's picture one colour of its own, as the download leaves it.
+  const QDir pictures(PathOf(QStringLiteral("menu_img")));
+  QDir().mkpath(pictures.path());
+  const auto colour = [](int menu) { return QColor::fromHsv((menu * 47) % 360, 160 + menu % 3 * 40, 230).rgb() & 0xFFFFFF; };
+  for (int i = 0; i < 48; ++i) {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(colour(i));
+    ASSERT_TRUE(photo.save(pictures.filePath(QString::number(100000 + i) + QStringLiteral(".png")), "PNG"));
+  }
+  test::OpenGate gate;
+  if (const QString why = gate.Raise(pictures.path()); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+
+  Start(QString(), display.Name());
+  // The pictures decoded ahead after the login: the first one is held.
+  const QString first = gate.Next(60000);
+  ASSERT_FALSE(first.isEmpty()) << "no picture opened after the login: " << kiosk_.readAllStandardError().toStdString();
+  ASSERT_TRUE(WaitForLine(QStringLiteral("  [frmMain→Form_Activate] Enter")));
+  // A window by its title (X names it with the program's display name after it).
+  const auto window = [&](const std::string& title) -> std::optional<test::XClient::TopWindow> {
+    for (const auto& w : x.Windows())
+      if (w.pid == kiosk_.processId() && w.name.rfind(title, 0) == 0) return w;
+    return std::nullopt;
+  };
+  const auto until = [&](const std::function<bool()>& shown) {
+    QElapsedTimer t;
+    t.start();
+    while (!shown() && t.elapsed() < 30000 && kiosk_.state() == QProcess::Running) QThread::msleep(50);
+    return shown();
+  };
+  std::optional<test::XClient::TopWindow> main;
+  ASSERT_TRUE(until([&] { return (main = window("frmMain")).has_value(); })) << "the main window is not shown";
+  const MainLayout& l = Layout1024x768();
+  const auto tapAt = [&](int left, int top, const PixelRect& r) {
+    ASSERT_TRUE(x.Tap(left + r.left + r.width / 2, top + r.top + r.height / 2)) << "no XTest on the display";
+    QThread::msleep(80);  // a person's pace
+  };
+  const PixelRect keypad = ToPixels(l.picFrame[1]);
+  for (const int digit : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    const PixelRect key = ToPixels(KeyGeo(l, digit));
+    tapAt(main->x + keypad.left, main->y + keypad.top, key);
+  }
+  tapAt(main->x + keypad.left, main->y + keypad.top, ToPixels(KeyGeo(l, 14)));  // the menu key
+
+  // The picker, once its first page is drawn: every tile the placeholder.
+  const PickerLayout& p = NarrowPickerLayout();
+  std::optional<test::XClient::TopWindow> picker;
+  const auto tilePixel = [&](int tile, int px, int py) {
+    return x.Pixel(picker->x + p.firstTile.x() + tile % 5 * p.tileColumnPitch + px,
+                   picker->y + p.firstTile.y() + tile / 5 * p.tileRowPitch + py);
+  };
+  const auto placeholder = [&](int tile) { return tilePixel(tile, 5, 5) == 0xE6DCD2 && tilePixel(tile, 66, 35) == 0xFFFFFF; };
+  const auto photo = [&](int tile, int menu) {
+    return tilePixel(tile, 5, 5) == long(colour(menu)) && tilePixel(tile, 66, 35) == long(colour(menu));
+  };
+  ASSERT_TRUE(until([&] { return (picker = window("메뉴선택")).has_value(); })) << "the picker did not open";
+  ASSERT_TRUE(until([&] {
+    for (int t = 0; t < tabs[0]; ++t)
+      if (!placeholder(t)) return false;
+    return true;
+  })) << "the picker's first page is not drawn";
+  for (int k = 0; k < 3; ++k) {
+    const PixelRect tab{p.tabLeft + p.tabPitch * k, 5, p.tabWidth, kTabHeight};
+    tapAt(picker->x, picker->y, tab);
+  }
+  // Tab 3 is shown (its 8 tiles, the rest hidden), still without pictures.
+  ASSERT_TRUE(until([&] {
+    for (int t = 0; t < tabs[2]; ++t)
+      if (!placeholder(t)) return false;
+    return !placeholder(tabs[2]);
+  })) << "tab 3 is not shown";
+
+  // Let the decodes go one at a time until tab 3's pictures are all decoded.
+  std::set<QString> tab3;
+  for (int i = 0; i < tabs[2]; ++i) tab3.insert(QString::number(100000 + tabs[0] + tabs[1] + i) + QStringLiteral(".png"));
+  QStringList before{first};  // the other pictures decoded before tab 3's last one
+  std::set<QString> decoded;
+  gate.Allow();
+  while (decoded.size() < tab3.size()) {
+    const QString next = gate.Next(60000);
+    ASSERT_FALSE(next.isEmpty()) << "the kiosk stopped decoding";
+    if (tab3.count(next)) decoded.insert(next);
+    else before << next;
+    if (decoded.size() < tab3.size()) gate.Allow();
+  }
+  EXPECT_EQ(before.size(), 1) << "decoded before tab 3's pictures: " << before.join(u' ').toStdString();
+  // With its next open held, the kiosk shows tab 3 whole.
+  gate.Allow();
+  ASSERT_FALSE(gate.Next(60000).isEmpty());
+  EXPECT_TRUE(until([&] {
+    for (int t = 0; t < tabs[2]; ++t)
+      if (!photo(t, tabs[0] + tabs[1] + t)) return false;
+    return true;
+  })) << "tab 3's tiles do not all show their pictures";
+  gate.Lower();
+  service.Stop();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -84,13 +85,26 @@ void XClient::PressReturn(unsigned long window) {
   XFlush(d);
 }
 
-void XClient::Tap(int x, int y) {
-  if (!display_) return;
+bool XClient::Tap(int x, int y) {
+  if (!display_) return false;
   Display* d = Of(display_);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) return false;
   XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
   XTestFakeButtonEvent(d, 1, True, CurrentTime);
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
-  XFlush(d);
+  XSync(d, False);
+  return true;
+}
+
+long XClient::Pixel(int x, int y) {
+  if (!display_) return -1;
+  Display* d = Of(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  const long pixel = long(XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return pixel;
 }
 
 }  // namespace kiosk::test

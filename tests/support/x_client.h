@@ -5,14 +5,15 @@
 namespace kiosk::test {
 
 // A plain client of an X display, for tests of the real program under a
-// virtual X server: what the display shows, and keys sent to a window.
+// virtual X server: what the display shows, keys sent to a window, and
+// taps of the pointer as a touch screen makes them (XTest).
 // (Kept apart from Qt's headers: Xlib's macros clash with them.)
 class XClient {
  public:
   struct TopWindow {
     unsigned long id = 0;
     std::string name;  // _NET_WM_NAME, UTF-8
-    int x = 0, y = 0;  // on the screen
+    int x = 0, y = 0;  // on the screen (no window manager: the root's own child)
     int width = 0, height = 0;
     long pid = 0;  // _NET_WM_PID: the process that made it (0 when not set)
   };
@@ -27,10 +28,11 @@ class XClient {
   std::vector<TopWindow> Windows();
   // A press and release of Return, sent to the window.
   void PressReturn(unsigned long window);
-  // A tap of the first mouse button at (x, y) on the screen, as the X server
-  // takes one from a device (XTEST): the window under it gets it when it
-  // next reads its events.
-  void Tap(int x, int y);
+  // A press and release of the first button at a point of the screen, as
+  // the X server's own input (the program cannot tell it from a touch).
+  bool Tap(int x, int y);
+  // The colour (0xRRGGBB) the screen shows at a point; -1 when it cannot be read.
+  long Pixel(int x, int y);
 
  private:
   void* display_ = nullptr;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/widgets/boxes.h"
@@ -18,15 +19,6 @@
 
 namespace kiosk {
 namespace {
-
-// The use a box waits for, as a property of the box: a later picture of
-// another use makes an earlier decode's arrival pass it by.
-constexpr char kWanted[] = "kioskPictureWanted";
-
-QString WantedKey(const PictureUse& u) {
-  return u.path + u'\n' + QString::number(u.size.width()) + u'x' + QString::number(u.size.height()) +
-         (u.fit ? u'f' : u's');
-}
 
 std::atomic<int64_t> g_decodes{0};
 
@@ -50,8 +42,10 @@ QImage Decode(const PictureUse& use, FileVersion* version) {
 }
 
 // One worker thread, so that decodes never take more than one picture's
-// memory at a time and leave the other core to the window. What is asked
-// for now (shown) goes before what is decoded ahead.
+// memory at a time and leave the other core to the window. What a box
+// shows now goes before what is decoded ahead, the newest request first:
+// a guest who has moved on waits for what is on screen, not for the pages
+// left behind.
 class Worker : public QObject {
  public:
   explicit Worker(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
@@ -65,31 +59,42 @@ class Worker : public QObject {
     pool_.waitForDone();
   }
 
+  // A decode asked for now (a box waits for it) or ahead. One queued ahead,
+  // or asked for now before, goes first once asked for now.
   void Ask(const PictureUse& use, bool now) {
     std::lock_guard lock(mutex_);
-    if (const auto it = queued_.find(use); it != queued_.end()) {
-      if (now && !it->second) {
-        it->second = true;
-        if (const auto at = std::find(later_.begin(), later_.end(), use); at != later_.end()) {
-          later_.erase(at);
-          now_.push_back(use);
-        }
-      }
-      return;
+    if (queued_.count(use)) {
+      if (now && (Take(now_, use) || Take(later_, use))) now_.push_front(use);
+      return;  // (or being decoded)
     }
-    (now ? now_ : later_).push_back(use);
-    queued_[use] = now;
+    if (now) now_.push_front(use);
+    else later_.push_back(use);
+    queued_.insert(use);
     if (!draining_) {
       draining_ = true;
       pool_.start([this] { Drain(); });
     }
   }
 
+  // The box waits for the use's decode, in place of what it waited for.
   void Await(ImageBox& box, const PictureUse& use, const QPixmap* placeholder) {
-    std::vector<Waiter>& waiters = waiting_[use];
-    for (const Waiter& w : waiters)
-      if (w.box == &box) return;
-    waiters.push_back(Waiter{&box, placeholder != nullptr, placeholder ? *placeholder : QPixmap()});
+    Forget(&box);
+    waiting_[&box] = Waiter{&box, use, placeholder != nullptr, placeholder ? *placeholder : QPixmap()};
+    QObject::connect(&box, &QObject::destroyed, this, &Worker::Forget, Qt::UniqueConnection);
+  }
+
+  // The box waits for nothing (it shows another picture, or is gone). A
+  // decode no other box waits for goes behind those that boxes wait for,
+  // first of those decoded ahead.
+  void Forget(const QObject* box) {
+    const auto it = waiting_.find(box);
+    if (it == waiting_.end()) return;
+    const PictureUse use = it->second.use;
+    waiting_.erase(it);
+    for (const auto& [other, w] : waiting_)
+      if (w.use == use) return;
+    std::lock_guard lock(mutex_);
+    if (Take(now_, use)) later_.push_front(use);
   }
 
   int Pending() {
@@ -100,9 +105,18 @@ class Worker : public QObject {
  private:
   struct Waiter {
     QPointer<ImageBox> box;
+    PictureUse use;
     bool hasPlaceholder;
     QPixmap placeholder;
   };
+
+  // Removes the use from the queue; false when it is not there.
+  static bool Take(std::deque<PictureUse>& queue, const PictureUse& use) {
+    const auto at = std::find(queue.begin(), queue.end(), use);
+    if (at == queue.end()) return false;
+    queue.erase(at);
+    return true;
+  }
 
   // On the worker thread, until nothing is queued.
   void Drain() {
@@ -137,28 +151,32 @@ class Worker : public QObject {
       std::lock_guard lock(mutex_);
       queued_.erase(use);
     }
-    const auto it = waiting_.find(use);
-    if (it == waiting_.end()) return;
-    const std::vector<Waiter> waiters = std::move(it->second);
-    waiting_.erase(it);
+    std::vector<Waiter> waiters;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      if (it->second.use == use) {
+        waiters.push_back(std::move(it->second));
+        it = waiting_.erase(it);
+      } else {
+        ++it;
+      }
+    }
     for (const Waiter& w : waiters) {
-      if (!w.box || w.box->property(kWanted).toString() != WantedKey(use)) continue;
+      if (!w.box) continue;
       const QPixmap* placeholder = w.hasPlaceholder ? &w.placeholder : nullptr;
       if (VersionOfFile(use.path) != version) {
         ShowPicture(*w.box, use.path, use.fit, placeholder);
         continue;
       }
-      w.box->setProperty(kWanted, QVariant());
       if (!picture.isNull()) w.box->setPicture(QPixmap::fromImage(picture));
       else if (placeholder) w.box->setPicture(*placeholder);
     }
   }
 
   std::mutex mutex_;
-  std::deque<PictureUse> now_, later_;
-  std::unordered_map<PictureUse, bool, PictureUseHash> queued_;  // queued or decoding: asked for now?
+  std::deque<PictureUse> now_, later_;  // now_: the newest first
+  std::unordered_set<PictureUse, PictureUseHash> queued_;  // queued or decoding
   bool draining_ = false;
-  std::unordered_map<PictureUse, std::vector<Waiter>, PictureUseHash> waiting_;  // window thread only
+  std::unordered_map<const QObject*, Waiter> waiting_;  // by box; window thread only
   QThreadPool pool_;
 };
 
@@ -186,17 +204,16 @@ void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* pl
     if (placeholder) box.setPicture(*placeholder);
   };
   if (!version || box.size().isEmpty()) {
-    box.setProperty(kWanted, QVariant());
+    TheWorker().Forget(&box);
     drawNone();
     return;
   }
   if (const auto picture = DecodedPictures().Find(use, *version)) {
-    box.setProperty(kWanted, QVariant());
+    TheWorker().Forget(&box);
     if (picture->isNull()) drawNone();
     else box.setPicture(QPixmap::fromImage(*picture));
     return;
   }
-  box.setProperty(kWanted, WantedKey(use));
   drawNone();
   TheWorker().Await(box, use, placeholder);
   TheWorker().Ask(use, true);

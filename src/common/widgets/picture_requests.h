@@ -21,12 +21,14 @@ inline constexpr int64_t kDecodedPicturesCap = int64_t(32) << 20;
 // aspect-fitted, else stretched) at once when it has been decoded.
 // Otherwise the box shows the placeholder (when given; else it keeps its
 // picture) and the picture follows when its decode is done, unless the box
-// has been given another picture since. A missing file, or one that is no
+// has been given another picture since. The pictures that boxes wait for
+// are decoded first, the one asked for last first; one that no box waits
+// for any more goes behind them. A missing file, or one that is no
 // picture, shows the placeholder (or keeps the picture).
 void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* placeholder);
 
-// Decodes a picture ahead of its first draw, after every picture asked for
-// by ShowPicture; nothing when it is decoded already.
+// Decodes a picture ahead of its first draw, after every picture that a box
+// waits for; nothing when it is decoded already.
 void PrefetchPicture(const PictureUse& use);
 
 // A skin picture file as LoadPictureImage reads it, decoded once per version

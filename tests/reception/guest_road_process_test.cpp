@@ -127,7 +127,8 @@ class GuestRoadProcessTest : public test::WindowTest {
   // the 1024 x 768 layout.
   void TapOn(test::XClient& x, const test::XClient::TopWindow& main, int screen, const Geo& geo) {
     const Geo& frame = Layout1024x768().picFrame[size_t(screen)];
-    x.Tap(main.x + int(frame.left + geo.left + geo.width / 2), main.y + int(frame.top + geo.top + geo.height / 2));
+    const int centreX = int(frame.left + geo.left + geo.width / 2), centreY = int(frame.top + geo.top + geo.height / 2);
+    EXPECT_TRUE(x.Tap(main.x + centreX, main.y + centreY));
     QThread::msleep(50);
   }
   void TypeNumber(test::XClient& x, const test::XClient::TopWindow& main) {

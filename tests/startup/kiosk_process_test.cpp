@@ -743,6 +743,84 @@ TEST_F(KioskProcessTest, TwoUsersKiosksStartingTogetherNeverBothRun) {
                    });
 }
 
+// Two users' kiosks on one day's log, in a folder of mode 0733 that the
+// other may write but not read: the owner's kiosk makes the day's log (mode
+// 0644, its own), to which the other's cannot append. The other's records
+// go to the log of that name in its per-user folder, whose general log
+// says first why: refused while the owner's runs, the holder it names and
+// the refusal; started without a lock (the owner's kiosk.lock of mode 0600,
+// an earlier version's, and no kiosk running), its start. The owner's log
+// is left as it was.
+TEST_F(KioskProcessTest, TwoUsersKiosksOnOneDaysLogBothKeepTheirRecords) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  const KioskWindows windows(x);
+  bindFileModes_ = true;
+  const int64_t us = ::getuid(), other = 65534;
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0733), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(PathOf(QStringLiteral("kiosk"))).constData(), 0755), 0);
+  const QString dayLog = PathOf(DailyLogName(QDate::currentDate(), QString()));
+  const QString theirFolder = PathOf(QStringLiteral("home-%1/config/fsPelvo").arg(other));
+  const QString notice = QStringLiteral("lib_misc→WriteLog 프로그램 폴더의 로그에 쓸 수 없어 이 폴더의 로그에 씀: ") + dayLog;
+  const QString activated = QStringLiteral("  [frmLogin→Form_Activate] Enter");
+  const auto logOf = [&](const QString& folder) {
+    QStringList log = ProgramLog(QString(), folder);
+    log.removeAll(activated);
+    return log;
+  };
+  const auto fileOf = [](const QString& path) {
+    QFile f(path);
+    struct stat st {};
+    const bool there = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return std::make_tuple(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), there ? int(st.st_mode & 07777) : -1,
+                           there ? int64_t(st.st_uid) : -1);
+  };
+
+  Start(kiosk_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(us), uid_t(us)));
+  windows.WaitForEither(kiosk_);
+  ASSERT_TRUE(windows.Login(kiosk_)) << "the owner's kiosk does not run";
+  const QStringList ownStart{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")};
+  ASSERT_EQ(logOf(Folder()), ownStart);
+  const auto ownersLog = fileOf(dayLog);
+  EXPECT_EQ(std::get<1>(ownersLog), 0644);
+
+  // Refused while the owner's runs.
+  runAs_ = other;
+  Start(second_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(other), uid_t(other)));
+  runAs_ = -1;
+  windows.WaitForEither(second_);
+  windows.ExpectRefused(second_, &kiosk_);
+  QStringList theirs = logOf(theirFolder);
+  ASSERT_FALSE(theirs.isEmpty()) << "the other kiosk's records are lost";
+  EXPECT_TRUE(theirs.front().startsWith(notice + QStringLiteral(" ("))) << theirs.front().toStdString();
+  EXPECT_EQ(theirs.mid(1),
+            (QStringList{QStringLiteral("StartUp→Main 프로그램 폴더를 다른 사용자가 잠금: uid %1, pid %2")
+                             .arg(us)
+                             .arg(kiosk_.processId()),
+                         QStringLiteral("이미 실행중이어서 종료합니다!")}));
+  kiosk_.kill();
+  kiosk_.waitForFinished(5000);
+
+  // Started without a lock: no kiosk runs, the owner's kiosk.lock is of mode 0600.
+  const QByteArray lock = QFile::encodeName(PathOf(QStringLiteral("kiosk.lock")));
+  ::unlink(lock.constData());
+  LeaveLockFile(lock, 0600, uid_t(us));
+  runAs_ = other;
+  Start(second_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(other), uid_t(other)));
+  runAs_ = -1;
+  windows.WaitForEither(second_);
+  EXPECT_TRUE(windows.Login(second_)) << "the other kiosk does not run";
+  theirs = logOf(theirFolder).mid(3);
+  ASSERT_FALSE(theirs.isEmpty()) << "the other kiosk's records are lost";
+  EXPECT_TRUE(theirs.front().startsWith(notice + QStringLiteral(" ("))) << theirs.front().toStdString();
+  EXPECT_EQ(theirs.mid(1), ownStart + QStringList{QStringLiteral("StartUp→Main 실행 잠금 없이 시작: Permission denied")});
+  EXPECT_EQ(fileOf(dayLog), ownersLog) << "the owner's log is left as it was";
+}
+
 // The same on btrfs, whose stat device numbers name the subvolume, not the
 // device the kernel's lock list shows.
 TEST_F(KioskProcessTest, OnBtrfsTwoUsersKiosksOnAFolderOneMayWriteButNotReadNeverBothRun) {

@@ -954,6 +954,7 @@ TEST_F(KioskProcessTest, TwoUsersKiosksOnOneDaysLogBothKeepTheirRecords) {
   Start(kiosk_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(us), uid_t(us)));
   windows.WaitForEither(kiosk_);
   ASSERT_TRUE(windows.Login(kiosk_)) << "the owner's kiosk does not run";
+  ASSERT_TRUE(WaitForLine(activated)) << "the login window's start is not logged";
   const QStringList ownStart{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")};
   ASSERT_EQ(logOf(Folder()), ownStart);
   const auto ownersLog = fileOf(dayLog);

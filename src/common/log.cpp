@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <cerrno>
+#include <cstring>
 
 #include "common/errors.h"
 #include "platform/clock.h"
@@ -15,6 +18,7 @@
 #include "platform/file_replace.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "platform/user_settings.h"
 
 namespace kiosk {
 namespace {
@@ -49,18 +53,19 @@ int OpenToAppend(const QByteArray& native, bool* readable) {
   return fd;
 }
 
-// Appends bytes to path with one open, one write and one close. Errors lose
-// the record. A record that the disk took only in part (full disk) is cut
-// off again. A file that does not end in CR LF (a record cut by a crash)
-// gets its line end first, in the same write, so that every record starts a
-// line; a cut between CR and LF needs only the LF.
-void AppendRecord(const QString& path, QByteArray bytes) {
+// Appends bytes to path with one open, one write and one close: 0, or the
+// errno that kept the record out. A record that the disk took only in part
+// (full disk) is cut off again. A file that does not end in CR LF (a record
+// cut by a crash) gets its line end first, in the same write, so that every
+// record starts a line; a cut between CR and LF needs only the LF.
+int AppendRecord(const QString& path, QByteArray bytes) {
   const QByteArray native = QFile::encodeName(path);
   bool readable = true;
   const int fd = OpenToAppend(native, &readable);
   if (fd < 0) {
-    if (errno == EMFILE || errno == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
-    return;
+    const int err = errno ? errno : EIO;
+    if (err == EMFILE || err == ENFILE) MessageBoxes().Critical(kNoHandle, nullptr);
+    return err;
   }
   struct stat before {};
   const bool sized = ::fstat(fd, &before) == 0;
@@ -75,11 +80,40 @@ void AppendRecord(const QString& path, QByteArray bytes) {
   do {
     n = ::write(fd, bytes.constData(), size_t(bytes.size()));
   } while (n < 0 && errno == EINTR);
+  const int err = n == bytes.size() ? 0 : n < 0 ? errno : ENOSPC;
   struct stat after {};
   // Only our own piece is cut: nothing else was appended meanwhile.
   if (n > 0 && n < bytes.size() && sized && ::fstat(fd, &after) == 0 && after.st_size == before.st_size + n)
     (void)::ftruncate(fd, before.st_size);
   ::close(fd);
+  return err;
+}
+
+// The program folder's logs of this run that took no record, each told once.
+QMutex g_toldLock;
+QSet<QString> g_told;
+
+// A record that its log in the program folder did not take (another user's
+// kiosk made that day's log, the folder is read-only or full) goes to the
+// log of the same name in this user's per-user folder, and that folder's
+// general log says, once per log and run, why. What another user made is
+// never widened to take it.
+void AppendInUserFolder(const QString& name, const QString& refused, int why, const QByteArray& bytes) {
+  if (!EnsureUserConfigFolder()) return;
+  const QDir folder(UserConfigFolder());
+  bool tell;
+  {
+    const QMutexLocker locked(&g_toldLock);
+    tell = !g_told.contains(refused);
+    if (tell) g_told.insert(refused);
+  }
+  if (tell)
+    AppendRecord(folder.filePath(DailyLogName(m_LogTime.date(), QString())),
+                 ToAnsi(QStringLiteral("[") + m_LogTime.toString(QStringLiteral("yyMMdd-hhmmss.zzz")) +
+                        QStringLiteral("]lib_misc→WriteLog 프로그램 폴더의 로그에 쓸 수 없어 이 폴더의 로그에 씀: ") +
+                        refused + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(why)) +
+                        QStringLiteral(")\r\n")));
+  AppendRecord(folder.filePath(name), bytes);
 }
 
 }  // namespace
@@ -93,7 +127,12 @@ void WriteLog(const QString& text, const QString& suffix) {
     m_LogTime = CurrentClock().LocalNow();
     const QString record = QStringLiteral("[") + m_LogTime.toString(QStringLiteral("yyMMdd-hhmmss.zzz")) +
                            QStringLiteral("]") + text + QStringLiteral("\r\n");
-    AppendRecord(ProgramFile(DailyLogName(m_LogTime.date(), suffix)), ToAnsi(record));
+    const QString name = DailyLogName(m_LogTime.date(), suffix);
+    const QString path = ProgramFile(name);
+    const QByteArray bytes = ToAnsi(record);
+    const int err = AppendRecord(path, bytes);
+    // Without a free file handle no other file opens either.
+    if (err != 0 && err != EMFILE && err != ENFILE) AppendInUserFolder(name, path, err, bytes);
   } catch (...) {
   }
 }

@@ -7,7 +7,10 @@ namespace kiosk {
 
 // Appends "[yyMMdd-hhmmss.zzz]" text CR LF to the day file
 // <program folder>/<yyMMdd><suffix>.log in code page 949. Never fails towards
-// the caller: a record that cannot be written is lost.
+// the caller. A record that file does not take (another user's, a read-only
+// or full folder) goes to the file of the same name in the per-user folder,
+// whose general log says once per file and run why; one that neither takes
+// is lost.
 void WriteLog(const QString& text, const QString& suffix = QString());
 // WriteLog, for callers that must not see any error at all.
 void WriteLogSafe(const QString& text, const QString& suffix = QString());

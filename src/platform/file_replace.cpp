@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <thread>
 
 namespace kiosk {
 namespace {
@@ -79,6 +81,23 @@ int OpenRegularFile(const QByteArray& path, int flags, mode_t mode, mode_t* othe
   if (otherType) *otherType = st.st_mode & S_IFMT;
   errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   return -1;
+}
+
+int OpenRegularFileOfMode(const QByteArray& path, int flags, mode_t mode) {
+  int fd = -1, error = 0;
+  // The umask belongs to the filesystem context that threads share; the
+  // thread leaves it (unshare) before it sets its own.
+  std::thread([&] {
+    if (::unshare(CLONE_FS) != 0) {
+      error = errno;
+      return;
+    }
+    ::umask(0);
+    fd = OpenRegularFile(path, flags | O_CREAT, mode);
+    error = errno;
+  }).join();
+  if (fd < 0) errno = error;
+  return fd;
 }
 
 int OpenRegularFileToRead(const QString& path, QFile& file, mode_t* otherType) {

@@ -28,6 +28,12 @@ int OpenRegularFile(const QByteArray& path, int flags, mode_t mode = 0, mode_t* 
 // errno (ENOENT, EACCES, EISDIR or EINVAL for what is no regular file...).
 int OpenRegularFileToRead(const QString& path, QFile& file, mode_t* otherType = nullptr);
 
+// OpenRegularFile with O_CREAT, the file made with exactly `mode`, whatever
+// the umask (a folder's default ACL aside): the open runs on a thread of
+// its own whose umask is 0 and no other thread's. -1 with errno when it
+// failed (no file was made then).
+int OpenRegularFileOfMode(const QByteArray& path, int flags, mode_t mode);
+
 // For what we have just made (a file through fd, opened with O_CREAT and
 // O_EXCL; a folder at path): whatever the umask took of the group's and
 // others' bits, its owner keeps read and write, and search on a folder, so

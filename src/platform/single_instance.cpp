@@ -24,12 +24,15 @@ struct Opened {
   InstanceLockObject object = InstanceLockObject::None;
 };
 
+// The errors by which link(2) says that the filesystem makes no links.
+bool NoLinksThere(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+
 // A new kiosk.lock, of mode 0644 whatever the umask: every user who may
 // enter the folder can open it to read, and so lock it; only we can write
 // it. It is made under a temporary name and takes its own name only once
 // it has that mode (a link fails when one is there already), so no kiosk
-// ever finds one of another mode (of 0600 under umask 077, which others may
-// not open).
+// ever finds one of another mode (of 0600 under umask 077, or what a
+// folder's default ACL gives, which others may not open).
 // -1 with errno when none was made.
 int MakeLockFile(const QByteArray& file) {
   RemoveStaleTemporaries(InstanceLockFile());  // left by a kiosk killed while it made one
@@ -43,12 +46,14 @@ int MakeLockFile(const QByteArray& file) {
   if (linked) return fd;
   ::close(fd);
   errno = err;
-  if (err == EEXIST) return -1;
+  // One is there already (EEXIST), or no room for the name, a disk error...:
+  // none is made.
+  if (!NoLinksThere(err)) return -1;
   // A filesystem without links (FAT, a share without them) gives all its
-  // files the mode its mount sets: kiosk.lock is made in place there.
-  fd = OpenRegularFile(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  if (fd >= 0) ::fchmod(fd, 0644);
-  return fd;
+  // files the mode its mount sets: kiosk.lock is made in place there, with
+  // its mode from the start, so that a filesystem of modes without links
+  // shows no other either.
+  return OpenRegularFileOfMode(file, O_RDWR | O_EXCL | O_NOFOLLOW, 0644);
 }
 
 // kiosk.lock is opened without waiting (opening a FIFO to read waits for a
@@ -155,6 +160,12 @@ bool MountDeviceIn(const QByteArray& mountinfo, uint64_t mountId, unsigned* majo
 
 QString InstanceLockFile() { return ProgramFile(QStringLiteral("kiosk.lock")); }
 
+// kiosk.lock found held while we hold the folder is tried this often, this
+// long apart (20 times in a second): the time a kiosk that finds the folder
+// held takes to let go, on a busy machine too.
+constexpr int kLockFileAttempts = 20;
+constexpr useconds_t kLockFileWaitUs = 50'000;
+
 InstanceLockResult AcquireInstanceLock() {
   InstanceLockResult result;
   if (g_folderFd >= 0 || g_fileFd >= 0) {
@@ -191,17 +202,34 @@ InstanceLockResult AcquireInstanceLock() {
   }
 
   // kiosk.lock as well, where it can be had: a kiosk of an earlier version
-  // holds that alone.
+  // holds that alone. Found held (locked, or listed as locked where we may
+  // not open it) while we hold the folder, it is tried again for a while
+  // before we refuse: its holder may be a kiosk of a user who may not read
+  // the folder, which refuses once it finds the folder held, and lets go.
+  // Only a holder of the folder waits, so of two kiosks that find each
+  // other's locks one waits and the other refuses.
   const QByteArray lockFile = QFile::encodeName(InstanceLockFile());
-  const Opened file = OpenLockFile(&result.passedOver);
+  Opened file;
   int fileError = 0;
-  if (file.fd >= 0 && !TryLock(file.fd, &fileError)) {
-    const bool known = fileError == EWOULDBLOCK && LockListKeyOf(file.fd, "", AT_EMPTY_PATH, &key);
-    ::close(file.fd);
-    if (fileError == EWOULDBLOCK) {
-      if (folderFd >= 0) ::close(folderFd);
-      return refuse(file.object, known ? &key : nullptr);
+  bool held = false, known = false;
+  for (int attempt = 1;; ++attempt) {
+    result.passedOver = 0;
+    file = OpenLockFile(&result.passedOver);
+    fileError = 0;
+    held = known = false;
+    if (file.fd >= 0 && !TryLock(file.fd, &fileError)) {
+      held = fileError == EWOULDBLOCK;
+      known = held && LockListKeyOf(file.fd, "", AT_EMPTY_PATH, &key);
+      ::close(file.fd);
+    } else if (file.fd < 0 && folderFd >= 0 && result.passedOver == 0) {
+      known = held = LockListKeyOf(AT_FDCWD, lockFile.constData(), AT_SYMLINK_NOFOLLOW, &key) && FlockHolder(key) > 0;
     }
+    if (!held || folderFd < 0 || attempt == kLockFileAttempts) break;
+    ::usleep(kLockFileWaitUs);
+  }
+  if (held) {
+    if (folderFd >= 0) ::close(folderFd);
+    return refuse(file.fd >= 0 ? file.object : InstanceLockObject::LockFile, known ? &key : nullptr);
   }
   const int fileFd = file.fd >= 0 && fileError == 0 ? file.fd : -1;
 
@@ -209,7 +237,8 @@ InstanceLockResult AcquireInstanceLock() {
   // kiosk.lock of mode 0600): a holder of its lock still shows in the
   // kernel's lock list. Looked up only once we hold what we could lock:
   // of two kiosks that start together, each locking what the other cannot
-  // open, the later to look finds the other.
+  // open, each that looks while the other holds its lock finds it, and the
+  // one that holds the folder has waited above for the other to let go.
   const auto heldElsewhere = [&](InstanceLockObject object) {
     if (fileFd >= 0) ::close(fileFd);
     if (folderFd >= 0) ::close(folderFd);
@@ -217,7 +246,7 @@ InstanceLockResult AcquireInstanceLock() {
   };
   if (folderFd < 0 && LockListKeyOf(AT_FDCWD, folder.constData(), 0, &key) && FlockHolder(key) > 0)
     return heldElsewhere(InstanceLockObject::Folder);
-  if (file.fd < 0 && result.passedOver == 0 &&
+  if (file.fd < 0 && folderFd < 0 && result.passedOver == 0 &&
       LockListKeyOf(AT_FDCWD, lockFile.constData(), AT_SYMLINK_NOFOLLOW, &key) && FlockHolder(key) > 0)
     return heldElsewhere(InstanceLockObject::LockFile);
 

@@ -20,7 +20,12 @@ namespace kiosk {
 //    a socket, a link) is passed over.
 // Where the folder or a regular kiosk.lock cannot be opened (another user's
 // of mode 0600), a holder of its lock in the kernel's lock list still
-// refuses the start; that is looked up once the rest is locked. Links are
+// refuses the start; that is looked up once the rest is locked. A kiosk
+// that holds the folder and finds kiosk.lock held tries it again for up to
+// a second before it refuses (its holder may be a kiosk that may not read
+// the folder, and refuses on finding it held); one refused at the folder
+// refuses at once. kiosk.lock is made in place only where link() says the
+// filesystem makes no links, and then with its mode from the start. Links are
 // never followed and opening never waits. The kernel drops the locks when
 // the process ends, however it ends, so a crash leaves no stale lock
 // behind. Every descriptor is close-on-exec: a program that we start

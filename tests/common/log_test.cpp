@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -16,9 +19,13 @@
 #include "printing/print_slots.h"
 #include "platform/program_folder.h"
 #include "platform/codepage.h"
+#include "platform/user_settings.h"
 #include "support/other_user.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kiosk {
 namespace {
@@ -32,6 +39,21 @@ class Log : public test::KioskTest {
     }
   }
   QStringList Files() const { return QDir(Folder()).entryList(QDir::Files, QDir::Name); }
+  // The records of the log of suffix in the per-user folder, without their stamps.
+  static QStringList UserLogLines(const QString& suffix = QString()) {
+    QFile f(QDir(UserConfigFolder()).filePath(DailyLogName(QDate(2024, 3, 5), suffix)));
+    QStringList lines = FromAnsi(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    static const QRegularExpression stamp(QStringLiteral(R"(^\[240305-090507\.042\])"));
+    for (QString& l : lines) l.remove(stamp);
+    return lines;
+  }
+  // The per-user general log's line on a log of the program folder that
+  // took no record.
+  static QString Notice(const QString& log, int error) {
+    return QStringLiteral("lib_misc→WriteLog 프로그램 폴더의 로그에 쓸 수 없어 이 폴더의 로그에 씀: ") + log +
+           QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + u')';
+  }
 };
 
 TEST_F(Log, RecordFormatAndDayFile) {
@@ -46,13 +68,22 @@ TEST_F(Log, RecordFormatAndDayFile) {
   EXPECT_EQ(FileBytes(QStringLiteral("240306_WinHttp.log")), QByteArray("[240306-000000.001]next day\r\n"));
 }
 
-TEST_F(Log, UnwritableFolderLosesTheRecordSilently) {
+// Where the program folder takes no record, it goes to the per-user folder,
+// whose general log says once why; a control dump is lost.
+TEST_F(Log, AnUnwritableFolderSendsTheRecordToThePerUserFolder) {
   SetProgramFolder(QStringLiteral("/nonexistent/kiosk"));
-  WriteLog(QStringLiteral("lost"));
+  WriteLog(QStringLiteral("kept"));
+  WriteLog(QStringLiteral("kept too"));
   WriteControlInfo(QStringLiteral("lost"));
   EXPECT_FALSE(로그_파일_삭제(QStringLiteral("??????.log")));
   SetProgramFolder(Folder());
-  EXPECT_TRUE(LogText().isEmpty());
+  const QStringList lines = UserLogLines();
+  EXPECT_EQ(lines.mid(0, 3),
+            (QStringList{Notice(QStringLiteral("/nonexistent/kiosk/240305.log"), ENOENT), QStringLiteral("kept"),
+                         QStringLiteral("kept too")}));
+  EXPECT_TRUE(lines.size() > 3 && lines[3].startsWith(QStringLiteral("e)lib_misc->로그_파일_삭제")))
+      << "the pruning's error line is kept too";
+  EXPECT_FALSE(QFile::exists(QDir(UserConfigFolder()).filePath(QStringLiteral("CtlInfo.txt"))));
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -134,6 +165,8 @@ TEST_F(Log, ARecordCutByAFullDiskLeavesNoPieceBehind) {
   ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
   EXPECT_EQ(dump.readAll(), QByteArray("a\r\n")) << "a control dump that did not fit leaves no piece either";
   SetProgramFolder(Folder());
+  EXPECT_EQ(UserLogLines(), (QStringList{Notice(file, ENOSPC), QStringLiteral("응답") + QString(6000, u'x')}))
+      << "the record that did not fit is kept whole in the per-user folder";
 }
 
 // A record cut by a crash (kill -9 in the middle of a long one) costs only
@@ -179,6 +212,98 @@ TEST_F(Log, ALongCutRecordDoesNotSwallowTheNextOne) {
   WriteLog(QStringLiteral("b"));
   const QByteArray bytes = FileBytes(QStringLiteral("240305.log"));
   EXPECT_TRUE(bytes.endsWith("x\r\n[240305-090507.042]a\r\n[240305-090507.042]b\r\n"));
+}
+
+// The day's log in each state, written by users of each kind (the tests run
+// as root; a row of another user runs on a thread of that user): a log the
+// kiosk makes it can open again whatever the umask, and it knows it made it
+// (only then is its mode set); one it may write but not read takes the
+// records unseen; one it may not write (another user's kiosk made it that
+// day) is left as it was, and the records go to the log of the same name
+// in the writer's per-user folder, whose general log says once why.
+TEST_F(Log, EveryUsersRecordsAreKeptWhoeverMadeTheDaysLog) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to write as other users and give files away";
+  const int64_t root = -1, other = 65534, third = 65533;
+  struct Row {
+    const char* what;
+    QString suffix;
+    int64_t owner;  // of the log there before (-1: none)
+    mode_t mode;    // its mode
+    int64_t writer;
+    int umask;     // -1: ours
+    bool inPlace;  // else in the per-user folder
+    int modeAfter;
+  };
+  const Row rows[] = {
+      {"made by its writer under umask 0777, written again", QString(), -1, 0, other, 0777, true, 0600},
+      {"another user's of mode 0444, written by root", QStringLiteral("_WinHttp"), third, 0444, root, -1, true, 0444},
+      {"another user's that its writer may write but not read (0622)", QStringLiteral("_WinHttp"), third, 0622, other,
+       -1, true, 0622},
+      {"another user's of mode 0644: a transport log", QStringLiteral("_WinHttp_1"), third, 0644, other, -1, false,
+       0644},
+      {"another user's of mode 0644: the print log", QStringLiteral("_PRN"), third, 0644, other, -1, false, 0644},
+      {"another user's of mode 0644: the general log", QString(), third, 0644, other, -1, false, 0644},
+  };
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0711), 0);
+  const QByteArray theirs = "[240305-090506.999]theirs\r\n";
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const QString program = PathOf(QStringLiteral("program%1").arg(++n));
+    const QString home = PathOf(QStringLiteral("home%1").arg(n));
+    for (const QString& f : {program, home}) ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    if (r.writer >= 0) {
+      ASSERT_EQ(::chown(QFile::encodeName(home).constData(), r.writer, r.writer), 0);
+    }
+    SetProgramFolder(program);
+    SetUserConfigFolder(QDir(home).filePath(QStringLiteral("fsPelvo")));
+    const QString log = QDir(program).filePath(DailyLogName(QDate(2024, 3, 5), r.suffix));
+    const QByteArray native = QFile::encodeName(log);
+    if (r.owner >= 0) {
+      const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, theirs.constData(), size_t(theirs.size())), theirs.size());
+      ASSERT_EQ(::fchmod(fd, r.mode), 0);
+      ASSERT_EQ(::fchown(fd, r.owner, r.owner), 0);
+      ::close(fd);
+    }
+    const mode_t kept = r.umask >= 0 ? ::umask(mode_t(r.umask)) : 0;
+    const auto write = [&] {
+      WriteLog(QStringLiteral("one"), r.suffix);
+      WriteLog(QStringLiteral("two"), r.suffix);
+    };
+    if (r.writer >= 0) {
+      EXPECT_TRUE(test::RunAsUser(uid_t(r.writer), write));
+    } else {
+      write();
+    }
+    if (r.umask >= 0) ::umask(kept);
+
+    const QByteArray records = "[240305-090507.042]one\r\n[240305-090507.042]two\r\n";
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = r.owner >= 0 ? theirs : QByteArray();
+    EXPECT_EQ(f.readAll(), r.inPlace ? before + records : before);
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(int(st.st_mode & 07777), r.modeAfter);
+    EXPECT_EQ(int64_t(st.st_uid), r.owner >= 0 ? r.owner : r.writer);
+    const QStringList general = UserLogLines();
+    if (r.inPlace) {
+      EXPECT_TRUE(general.isEmpty()) << general.join(u'\n').toStdString();
+      EXPECT_TRUE(UserLogLines(r.suffix).isEmpty());
+    } else {
+      const QStringList texts = {QStringLiteral("one"), QStringLiteral("two")};
+      const QString notice = Notice(log, EACCES);
+      EXPECT_EQ(general, r.suffix.isEmpty() ? QStringList{notice} + texts : QStringList{notice});
+      if (!r.suffix.isEmpty()) {
+        EXPECT_EQ(UserLogLines(r.suffix), texts);
+      }
+    }
+  }
+  SetProgramFolder(Folder());
 }
 
 TEST_F(Log, NoFreeFileHandleShowsTheMessage) {

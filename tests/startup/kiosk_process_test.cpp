@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <grp.h>
 #include <sys/prctl.h>
+#include <sys/xattr.h>
+
+#include <gmock/gmock.h>
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -174,17 +177,40 @@ class KioskProcessTest : public test::WindowTest {
     const char* what;
     std::function<void()> plant;  // before the first start
     int64_t first;
-    const char* stopAt;  // the call on kiosk.lock (or a file it is made from) that the first stops before
+    const char* stopAt;  // the step of taking its lock that the first is held at (stop_at_lock.cpp)
     int firstUmask;
     int64_t second;
+    const char* linkError = nullptr;  // every link() of the first to kiosk.lock fails so (stop_at_lock.cpp)
   };
 
  protected:
   // Two users' kiosks starting together on one program folder of mode, row
   // by row: the first is held at a step of taking its lock while the second
   // starts. The second runs; the first, let go, shows the refusal and ends
-  // with its OK.
+  // with its OK. kiosk.lock is never seen with a mode other than 0644.
   void RunWithFirstHeld(const QString& program, mode_t mode, const std::vector<HeldRow>& rows);
+
+ public:
+  // One kiosk of a pair: its user, and the steps of taking its lock that it
+  // is held at in turn (KIOSK_STOP_AT of stop_at_lock.cpp).
+  struct Entrant {
+    int64_t user;
+    const char* stops;
+  };
+  struct PairRow {
+    const char* what;
+    std::function<void()> plant;  // before the first start
+    Entrant first, second;        // started in this order
+    bool secondLetGoFirst;
+  };
+
+ protected:
+  // Two users' kiosks entering the lock on one program folder of mode at one
+  // instant, row by row: the first is started and held at its first step,
+  // then the second at its own; the first is let go to each further step of
+  // its own; then both are let go together, in the row's order. Exactly one
+  // runs; the other shows the refusal and ends with its OK.
+  void RunPairs(const QString& program, mode_t mode, const std::vector<PairRow>& rows);
 
   QProcess kiosk_;
   QProcess second_;
@@ -304,6 +330,21 @@ bool WaitUntilStopped(const QProcess& p, int ms = 20000) {
   return false;
 }
 
+// The mode of the file at path, -1 when there is none.
+int LockFileMode(const QByteArray& path) {
+  struct stat st {};
+  return ::lstat(path.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The stop library, where every user may read it.
+QString StopperIn(const QString& folder) {
+  const QString stopper = QDir(folder).filePath(QStringLiteral("stop_at_lock.so"));
+  QFile::remove(stopper);
+  EXPECT_TRUE(QFile::copy(QStringLiteral(STOP_AT_LOCK), stopper));
+  EXPECT_EQ(::chmod(QFile::encodeName(stopper).constData(), 0755), 0);
+  return stopper;
+}
+
 void KioskProcessTest::RunWithFirstHeld(const QString& program, mode_t mode, const std::vector<HeldRow>& rows) {
   if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
   if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
@@ -315,17 +356,14 @@ void KioskProcessTest::RunWithFirstHeld(const QString& program, mode_t mode, con
   const int64_t us = ::getuid();
   ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), mode), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk"))).constData(), 0755), 0);
-  // Where every user may read it.
-  const QString stopper = PathOf(QStringLiteral("stop_at_lock.so"));
-  QFile::remove(stopper);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(STOP_AT_LOCK), stopper));
-  ASSERT_EQ(::chmod(QFile::encodeName(stopper).constData(), 0755), 0);
+  const QString stopper = StopperIn(Folder());
   const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
   const KioskWindows windows(x);
   for (const HeldRow& row : rows) {
     SCOPED_TRACE(row.what);
     ::unlink(lock.constData());
     if (row.plant) row.plant();
+    const bool planted = LockFileMode(lock) >= 0;  // an earlier version's, of its own mode
     const EnvEdit home = HomeOf(QStringLiteral("home-%1").arg(row.first), uid_t(row.first));
     runAs_ = row.first == us ? -1 : row.first;
     umask_ = row.firstUmask;
@@ -333,9 +371,13 @@ void KioskProcessTest::RunWithFirstHeld(const QString& program, mode_t mode, con
       home(env);
       env.insert(QStringLiteral("LD_PRELOAD"), stopper);
       env.insert(QStringLiteral("KIOSK_STOP_AT"), QString::fromLatin1(row.stopAt));
+      if (row.linkError) env.insert(QStringLiteral("KIOSK_LINK_ERROR"), QString::fromLatin1(row.linkError));
     });
     umask_ = -1;
-    ASSERT_TRUE(WaitUntilStopped(kiosk_)) << "the first did not stop before " << row.stopAt;
+    ASSERT_TRUE(WaitUntilStopped(kiosk_)) << "the first did not stop at " << row.stopAt;
+    if (!planted) {
+      EXPECT_THAT(LockFileMode(lock), testing::AnyOf(-1, 0644)) << "while the first is held";
+    }
 
     runAs_ = row.second == us ? -1 : row.second;
     Start(second_, program, display.Name(), HomeOf(QStringLiteral("home-%1").arg(row.second), uid_t(row.second)));
@@ -346,6 +388,9 @@ void KioskProcessTest::RunWithFirstHeld(const QString& program, mode_t mode, con
     ASSERT_EQ(::kill(pid_t(kiosk_.processId()), SIGCONT), 0);
     windows.WaitForEither(kiosk_);
     windows.ExpectRefused(kiosk_, &second_);
+    if (!planted) {
+      EXPECT_EQ(LockFileMode(lock), 0644);
+    }
     for (QProcess* p : {&kiosk_, &second_}) {
       if (p->state() == QProcess::NotRunning) continue;
       p->kill();
@@ -353,6 +398,61 @@ void KioskProcessTest::RunWithFirstHeld(const QString& program, mode_t mode, con
     }
   }
   runAs_ = -1;
+}
+
+void KioskProcessTest::RunPairs(const QString& program, mode_t mode, const std::vector<PairRow>& rows) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  bindFileModes_ = true;
+  const int64_t us = ::getuid();
+  ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), mode), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk"))).constData(), 0755), 0);
+  const QString stopper = StopperIn(Folder());
+  const QByteArray lock = QFile::encodeName(QDir(program).filePath(QStringLiteral("kiosk.lock")));
+  const KioskWindows windows(x);
+  const auto start = [&](QProcess& kiosk, const Entrant& who) {
+    const EnvEdit home = HomeOf(QStringLiteral("home-%1").arg(who.user), uid_t(who.user));
+    runAs_ = who.user == us ? -1 : who.user;
+    Start(kiosk, program, display.Name(), [&](QProcessEnvironment& env) {
+      home(env);
+      env.insert(QStringLiteral("LD_PRELOAD"), stopper);
+      env.insert(QStringLiteral("KIOSK_STOP_AT"), QString::fromLatin1(who.stops));
+    });
+    runAs_ = -1;
+  };
+  const auto letGo = [](const QProcess& kiosk) { return ::kill(pid_t(kiosk.processId()), SIGCONT) == 0; };
+  for (const PairRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(lock.constData());
+    if (row.plant) row.plant();
+    start(kiosk_, row.first);
+    ASSERT_TRUE(WaitUntilStopped(kiosk_)) << "the first did not stop at " << row.first.stops;
+    start(second_, row.second);
+    ASSERT_TRUE(WaitUntilStopped(second_)) << "the second did not stop at " << row.second.stops;
+    for (int step = 1; step < QByteArray(row.first.stops).split(',').size(); ++step) {
+      ASSERT_TRUE(letGo(kiosk_));
+      ASSERT_TRUE(WaitUntilStopped(kiosk_)) << "the first did not stop at its step " << step + 1;
+    }
+    if (row.secondLetGoFirst) {
+      ASSERT_TRUE(letGo(second_) && letGo(kiosk_));
+    } else {
+      ASSERT_TRUE(letGo(kiosk_) && letGo(second_));
+    }
+    windows.WaitForEither(kiosk_);
+    windows.WaitForEither(second_);
+    const bool firstRuns = bool(windows.Login(kiosk_)), secondRuns = bool(windows.Login(second_));
+    EXPECT_NE(firstRuns, secondRuns) << (firstRuns ? "both run" : "neither runs");
+    if (firstRuns != secondRuns) windows.ExpectRefused(firstRuns ? second_ : kiosk_, firstRuns ? &kiosk_ : &second_);
+    for (QProcess* p : {&kiosk_, &second_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
 }
 
 TEST_F(KioskProcessTest, StartsInItsFolderAndRefusesASecondInstance) {
@@ -712,6 +812,156 @@ TEST_F(KioskProcessTest, TwoUsersKiosksStartingTogetherNeverBothRun) {
                        {"its own kiosk.lock of mode 0600 opened, not yet locked",
                         [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); }, other, "flock", -1, us},
                    });
+}
+
+// Two users' kiosks entering the lock at one instant, each held just after
+// the step that decides it and let go together, in either order: exactly
+// one runs.
+//  - A folder of mode 0733 with the other user's kiosk.lock of mode 0600
+//    (an earlier version's): the owner's kiosk locks the folder and finds
+//    kiosk.lock held in the kernel's lock list, the other's locks kiosk.lock
+//    and finds the folder held there; each has looked while the other held
+//    its lock.
+//  - A fresh folder of mode 0733: the other user's kiosk has made kiosk.lock
+//    and locked it, the owner's has locked the folder and been refused
+//    kiosk.lock; then the other's finds the folder held.
+//  - A folder of mode 0777: both go for the folder's lock at once.
+TEST_F(KioskProcessTest, TwoUsersKiosksEnteringTheLockAtOneInstantRunExactlyOne) {
+  const int64_t us = ::getuid(), other = 65534;
+  const QByteArray lock = QFile::encodeName(PathOf(QStringLiteral("kiosk.lock")));
+  const auto earlierLockFile = [lock, other] { LeaveLockFile(lock, 0600, uid_t(other)); };
+  std::vector<PairRow> unreadable, readable;
+  for (const bool secondFirst : {false, true}) {
+    unreadable.push_back({secondFirst ? "0733, the other's old 0600 kiosk.lock; the owner's let go first"
+                                      : "0733, the other's old 0600 kiosk.lock; the other's let go first",
+                          earlierLockFile, {other, "locks,looked"}, {us, "looked"}, secondFirst});
+    unreadable.push_back({secondFirst ? "0733, fresh; the owner's let go first" : "0733, fresh; the other's let go first",
+                          {}, {other, "locks,looked"}, {us, "flocked"}, secondFirst});
+    readable.push_back({secondFirst ? "0777; the other's let go first" : "0777; the owner's let go first", {},
+                    {us, "folder"}, {other, "folder"}, secondFirst});
+  }
+  RunPairs(Folder(), 0733, unreadable);
+  RunPairs(Folder(), 0777, readable);
+}
+
+// A default ACL on folder that gives what is made there read for its group
+// and nothing for others: the mode a new file gets is then the ACL's doing,
+// not the umask's. False where the filesystem has no ACLs.
+bool GiveOthersNothingByDefault(const QByteArray& folder) {
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  const struct {
+    uint32_t version;
+    Entry entries[3];
+  } acl = {2, {{0x01, 6, ~0u}, {0x04, 4, ~0u}, {0x20, 0, ~0u}}};  // user::rw- group::r-- other::---
+  return ::setxattr(folder.constData(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
+}
+
+// Two users' kiosks on a root-owned folder of mode 0333, which neither may
+// read (kiosk.lock is all they share), the first under umask 077 with its
+// link() failing and held just after it first opens kiosk.lock while the
+// second starts: with EPERM (a filesystem without links) it has made
+// kiosk.lock in place, with mode 0644, which the second locks; with ENOSPC
+// it makes none in place, also where the folder's default ACL would give
+// one made there another mode. kiosk.lock is never seen with a mode other
+// than 0644, and the first, let go, is refused.
+TEST_F(KioskProcessTest, AKioskWhoseLinkFailsNeverShowsKioskLockWithAnotherMode) {
+  const int64_t other = 65534, third = 65533;
+  const QByteArray folder = QFile::encodeName(Folder());
+  const auto plain = [folder] { ::removexattr(folder.constData(), "system.posix_acl_default"); };
+  std::vector<HeldRow> rows = {
+      {"link() fails with EPERM", plain, other, "opened", 077, third, "EPERM"},
+      {"link() fails with ENOSPC", plain, other, "opened", 077, third, "ENOSPC"},
+  };
+  if (::getuid() == 0 && GiveOthersNothingByDefault(folder)) {
+    plain();
+    rows.push_back({"link() fails with ENOSPC, the folder's default ACL giving others nothing",
+                    [folder] { ASSERT_TRUE(GiveOthersNothingByDefault(folder)); }, other, "opened", 077, third,
+                    "ENOSPC"});
+  }
+  RunWithFirstHeld(Folder(), 0333, rows);
+  plain();
+}
+
+// Two users' kiosks on one day's log, in a folder of mode 0733 that the
+// other may write but not read: the owner's kiosk makes the day's log (mode
+// 0644, its own), to which the other's cannot append. The other's records
+// go to the log of that name in its per-user folder, whose general log
+// says first why: refused while the owner's runs, the holder it names and
+// the refusal; started without a lock (the owner's kiosk.lock of mode 0600,
+// an earlier version's, and no kiosk running), its start. The owner's log
+// is left as it was.
+TEST_F(KioskProcessTest, TwoUsersKiosksOnOneDaysLogBothKeepTheirRecords) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a kiosk as another user";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  test::XClient x(display.Name().toStdString());
+  ASSERT_TRUE(x.ok());
+  const KioskWindows windows(x);
+  bindFileModes_ = true;
+  const int64_t us = ::getuid(), other = 65534;
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0733), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(PathOf(QStringLiteral("kiosk"))).constData(), 0755), 0);
+  const QString dayLog = PathOf(DailyLogName(QDate::currentDate(), QString()));
+  const QString theirFolder = PathOf(QStringLiteral("home-%1/config/fsPelvo").arg(other));
+  const QString notice = QStringLiteral("lib_misc→WriteLog 프로그램 폴더의 로그에 쓸 수 없어 이 폴더의 로그에 씀: ") + dayLog;
+  const QString activated = QStringLiteral("  [frmLogin→Form_Activate] Enter");
+  const auto logOf = [&](const QString& folder) {
+    QStringList log = ProgramLog(QString(), folder);
+    log.removeAll(activated);
+    return log;
+  };
+  const auto fileOf = [](const QString& path) {
+    QFile f(path);
+    struct stat st {};
+    const bool there = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return std::make_tuple(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), there ? int(st.st_mode & 07777) : -1,
+                           there ? int64_t(st.st_uid) : -1);
+  };
+
+  Start(kiosk_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(us), uid_t(us)));
+  windows.WaitForEither(kiosk_);
+  ASSERT_TRUE(windows.Login(kiosk_)) << "the owner's kiosk does not run";
+  ASSERT_TRUE(WaitForLine(activated)) << "the login window's start is not logged";
+  const QStringList ownStart{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")};
+  ASSERT_EQ(logOf(Folder()), ownStart);
+  const auto ownersLog = fileOf(dayLog);
+  EXPECT_EQ(std::get<1>(ownersLog), 0644);
+
+  // Refused while the owner's runs.
+  runAs_ = other;
+  Start(second_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(other), uid_t(other)));
+  runAs_ = -1;
+  windows.WaitForEither(second_);
+  windows.ExpectRefused(second_, &kiosk_);
+  QStringList theirs = logOf(theirFolder);
+  ASSERT_FALSE(theirs.isEmpty()) << "the other kiosk's records are lost";
+  EXPECT_TRUE(theirs.front().startsWith(notice + QStringLiteral(" ("))) << theirs.front().toStdString();
+  EXPECT_EQ(theirs.mid(1),
+            (QStringList{QStringLiteral("StartUp→Main 프로그램 폴더를 다른 사용자가 잠금: uid %1, pid %2")
+                             .arg(us)
+                             .arg(kiosk_.processId()),
+                         QStringLiteral("이미 실행중이어서 종료합니다!")}));
+  kiosk_.kill();
+  kiosk_.waitForFinished(5000);
+
+  // Started without a lock: no kiosk runs, the owner's kiosk.lock is of mode 0600.
+  const QByteArray lock = QFile::encodeName(PathOf(QStringLiteral("kiosk.lock")));
+  ::unlink(lock.constData());
+  LeaveLockFile(lock, 0600, uid_t(us));
+  runAs_ = other;
+  Start(second_, Folder(), display.Name(), HomeOf(QStringLiteral("home-%1").arg(other), uid_t(other)));
+  runAs_ = -1;
+  windows.WaitForEither(second_);
+  EXPECT_TRUE(windows.Login(second_)) << "the other kiosk does not run";
+  theirs = logOf(theirFolder).mid(3);
+  ASSERT_FALSE(theirs.isEmpty()) << "the other kiosk's records are lost";
+  EXPECT_TRUE(theirs.front().startsWith(notice + QStringLiteral(" ("))) << theirs.front().toStdString();
+  EXPECT_EQ(theirs.mid(1), ownStart + QStringList{QStringLiteral("StartUp→Main 실행 잠금 없이 시작: Permission denied")});
+  EXPECT_EQ(fileOf(dayLog), ownersLog) << "the owner's log is left as it was";
 }
 
 // The same on btrfs, whose stat device numbers name the subvolume, not the

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <thread>
 
 namespace kiosk::test {
 
@@ -73,6 +74,17 @@ bool BindFileModesAcrossExec() {
   if (::syscall(SYS_capget, &header, data) != 0) return false;
   data[0].inheritable &= ~kModeOverrides;
   return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool RunAsUser(uid_t uid, const std::function<void()>& step) {
+  bool became = false;
+  std::thread([&] {
+    // The system calls themselves: glibc's wrappers change every thread.
+    became = ::syscall(SYS_setgroups, 0, nullptr) == 0 && ::syscall(SYS_setresgid, uid, uid, uid) == 0 &&
+             ::syscall(SYS_setresuid, uid, uid, uid) == 0;
+    if (became) step();
+  }).join();
+  return became;
 }
 
 FileModesBind::~FileModesBind() {

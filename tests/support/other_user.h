@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <QString>
+#include <functional>
 
 namespace kiosk::test {
 
@@ -37,6 +38,12 @@ class FileModesBind {
  private:
   bool dropped_ = false;
 };
+
+// Runs step on a thread of its own as user uid (its group the same
+// number, no supplementary groups), which root can make one: credentials
+// are per thread to the kernel, so the rest of the process stays root.
+// False when the thread could not become that user (not root).
+bool RunAsUser(uid_t uid, const std::function<void()>& step);
 
 // For a child between fork and exec (system calls only): the program it
 // runs is bound by file modes even as root (the overriding capabilities

@@ -15,12 +15,14 @@
 #include "common/util_lib.h"
 #include "platform/codepage.h"
 #include "platform/program_folder.h"
+#include "platform/user_settings.h"
 
 namespace kiosk::test {
 
 void KioskTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   SetProgramFolder(dir_.path());
+  SetUserConfigFolder(dir_.filePath(QStringLiteral("user/fsPelvo")));
   SetClock(&clock_);
   SetMessageBoxes(&boxes_);
   ResetSharedState();
@@ -31,6 +33,7 @@ void KioskTest::TearDown() {
   SetMessageBoxes(nullptr);
   SetClock(nullptr);
   SetProgramFolder(QString());
+  SetUserConfigFolder(QString());
   ResetSharedState();
 }
 

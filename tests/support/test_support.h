@@ -41,7 +41,8 @@ class RecordingBoxes : public MessageBoxService {
   void Warning(const QString& text, QWidget* owner) override { boxes.push_back({false, text, true, owner}); }
 };
 
-// A fresh program folder, clock, message boxes and shared state per test.
+// A fresh program folder, per-user folder (user/fsPelvo in it), clock,
+// message boxes and shared state per test.
 class KioskTest : public testing::Test {
  protected:
   void SetUp() override;

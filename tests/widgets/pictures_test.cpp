@@ -943,15 +943,20 @@ class ShortMemoryTest : public PicturesTest {
     for (const QByteArray& line : status.readAll().split('\n'))
       if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
     ASSERT_GT(size, 0);
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+    if (!limited_) ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+    limited_ = true;
     rlimit limit = before_;
     limit.rlim_cur = rlim_t(size + headroom);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
   }
-  static void LiftLimit() { ASSERT_EQ(setrlimit(RLIMIT_AS, &before_), 0); }
+  static void LiftLimit() {
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before_), 0);
+    limited_ = false;
+  }
   int Count(const QString& line) { return int(LogLines().filter(line).size()); }
 
-  static inline rlimit before_{};
+  static inline rlimit before_{};  // the limit before the test's
+  static inline bool limited_ = false;
 };
 
 // With no memory to spare for them, a screen copy, a drawn picture and a
@@ -1020,6 +1025,15 @@ TEST_F(ShortMemoryTest, APictureOrScreenCopyWithoutMemoryIsLoggedAndLeftOut) {
          test::WaitForPictures();
        },
        QStringLiteral("picture") + sized, [&] { return tile.picture().cacheKey() == placeholder.cacheKey(); }},
+      // Last: what the copy took stays with the process for the rows after it.
+      {"the backdrop's dimmed copy",
+       [&] {
+         backdrop->setPicture(old);
+         LimitAddressSpace(36 << 20);  // room for the copy, not for the dimmed one beside it
+         DimBackground(*backdrop, 0, 0, 0);
+       },
+       QStringLiteral("screen copy") + sized,
+       [&] { return backdrop->picture().isNull() && backdrop->isVisibleTo(&window); }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -943,7 +943,9 @@ class ShortMemoryTest : public PicturesTest {
     for (const QByteArray& line : status.readAll().split('\n'))
       if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
     ASSERT_GT(size, 0);
-    if (!limited_) ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+    if (!limited_) {
+      ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+    }
     limited_ = true;
     rlimit limit = before_;
     limit.rlim_cur = rlim_t(size + headroom);

@@ -10,6 +10,7 @@
 #include "common/reply.h"
 #include "common/state.h"
 #include "common/store_pages.h"
+#include "common/widgets/picture_requests.h"
 #include "common/widgets/pictures.h"
 #include "main_window/frm_main.h"
 #include "menu/menu_pictures.h"
@@ -90,9 +91,13 @@ bool LoadURLMenuImage(const QString& url, bool isLogo) {
     got = HttpGet(url);
     if (!got.ok()) Raise(eno::PathFileAccess, QStringLiteral("GET failed: ") + got.detail);
   });
-  // A reply that is no picture (an empty body, a web page) never takes a picture's place.
+  // A reply that is no picture (an empty body, a web page) never takes a
+  // picture's place. Checked on the pictures' worker, between its decodes:
+  // never two large decodes at once.
   s(3, [&] {
-    if (!IsPicture(got.body)) Raise(eno::InvalidPicture, QStringLiteral("Invalid picture"));
+    bool picture = false;
+    DecodeOnWorker([&] { picture = IsPicture(got.body); });
+    if (!picture) Raise(eno::InvalidPicture, QStringLiteral("Invalid picture"));
   });
   s(4, [&] {
     // Written whole beside the target and then renamed over it: a failed

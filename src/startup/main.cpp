@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   // Layout pixels are device pixels.
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  kiosk::BoundThreadMemory();
   QApplication app(argc, argv);
   QGuiApplication::setApplicationDisplayName(QStringLiteral("뮤타르노"));
   kiosk::InstallDefaultFont();

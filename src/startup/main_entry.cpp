@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "admin/frm_setting.h"
 #include "common/errors.h"
@@ -36,7 +40,18 @@ QString FileTypeName(mode_t type) {
 
 }  // namespace
 
+void BoundThreadMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(1);
+  pool->setExpiryTimeout(-1);  // never ends, so never starts again
+  pool->start([] {});
+}
+
 bool Main() {
+  BoundThreadMemory();
   Steps s(QStringLiteral("StartUp"), QStringLiteral("Main"), ErrorPolicy::Log());
   s(1, [&] { Main_Command_Argument_취득(); });
 

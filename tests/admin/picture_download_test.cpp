@@ -15,6 +15,7 @@
 #include "common/state.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/touch.h"
+#include "menu/menu_pictures.h"
 #include "menu/menu_table.h"
 #include "support/large_photo.h"
 #include "common/widgets/picture_requests.h"
@@ -276,6 +277,45 @@ TEST_F(PictureDownloadTest, ALargePhotoWithinTheCapIsWritten) {
     EXPECT_TRUE(log.contains(QStringLiteral("서버에서 로고 다운로드 성공: ") + Svc() + logoPath));
     EXPECT_FALSE(LogText().contains(QStringLiteral("Invalid picture")));
   }
+}
+
+// The check before a picture is written is a decode of its own: it waits
+// for the decodes ahead of the pictures written before it, so the download
+// holds one large photo's memory at a time, as decoding the same photos
+// ahead after the login does (a progressive 8000 x 6000 photo holds 144 MB
+// while it is decoded).
+TEST_F(PictureDownloadTest, TheCheckNeverDecodesBesideTheDecodesAhead) {
+  // A few hundred bytes whose decode holds what such a photo's does.
+  const QByteArray photo = test::ProgressiveJpegClaiming({8000, 6000}, true);
+  ASSERT_FALSE(photo.isEmpty());
+  std::vector<QString> codes;
+  for (const store::MenuItem& m : Service().Data().menus)
+    if (m.picture && codes.size() < 3) codes.push_back(m.num);
+  ASSERT_EQ(codes.size(), 3u);
+  store::Fault reply;
+  reply.status = 200;
+  reply.body = photo;
+  for (const QString& code : codes) {
+    AddRow(code, code, QStringLiteral("면"));
+    Service().SetFault(QStringLiteral("/menuimag/") + code + QStringLiteral(".png"), reply);
+  }
+  const int64_t ahead = test::PeakGrowth([&] {
+    for (const QString& code : codes) WriteFileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png"), photo);
+    PrefetchMenuPictures();
+    test::WaitForPictures();
+  });
+  if (ahead < 0) GTEST_SKIP() << "the kernel does not reset the peak resident memory (/proc/self/clear_refs)";
+  for (const QString& code : codes) QFile::remove(Picture(code + QStringLiteral(".png")));
+  DecodedPictures().Clear();
+  const int64_t download = test::PeakGrowth([] {
+    DownloadServerPictures();
+    test::WaitForPictures();
+  });
+  for (const QString& code : codes)
+    EXPECT_EQ(FileBytes(QStringLiteral("menu_img/") + code + QStringLiteral(".png")), photo);
+  EXPECT_GT(ahead, 100 << 20) << "the photos decoded ahead took " << ahead / (1 << 20) << " MB";
+  EXPECT_LT(download, ahead * 5 / 4) << "the download's peak rose by " << download / (1 << 20) << " MB, decoding ahead by "
+                                     << ahead / (1 << 20) << " MB";
 }
 
 // The picture folder on a full disk: the old pictures stay byte for byte, no

@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  kiosk::BoundThreadMemory();  // as the program's main does
   QApplication app(argc, argv);
   kiosk::SetProgramFolder(QString::fromLocal8Bit(argv[1]));
   kiosk::InstallDefaultFont();

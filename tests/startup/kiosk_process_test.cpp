@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <grp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 
 #include <gmock/gmock.h>
@@ -41,6 +42,7 @@
 #include "store_service.h"
 #include "support/open_gate.h"
 #include "support/other_user.h"
+#include "support/picture_bombs.h"
 #include "support/tmpfs.h"
 #include "support/virtual_display.h"
 #include "support/window_test.h"
@@ -1070,6 +1072,74 @@ TEST_F(KioskProcessTest, LogsInAutomaticallyAndOpensTheMainWindow) {
   EXPECT_EQ(service.RequestsFor(QStringLiteral("/program/waitloading.php")).size(), 1u);
   EXPECT_EQ(ReadSavedLogin()[3], data->password);
   service.Stop();
+}
+
+// A guest's whole road (demo_road: the program's start in-process, the
+// login, the keypad, the picker with both item dialogs, the party size, the
+// submit, the countdown) under an address-space limit, with menu photos that
+// each hold 144 MB while decoded ahead. Seen before: at 420 MB the drawing
+// waited for ever on a helper thread that could not start, or the backdrop
+// was dimmed into an image never allocated (SIGSEGV); at 440 MB a decode
+// ahead ran out of memory outside its guard and ended the program (every
+// thread's malloc arena had taken 64 MB of the space). At 360 MB Qt's
+// drawing helpers still could not start. The road goes on in each.
+TEST_F(KioskProcessTest, AGuestsWholeRoadGoesOnUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit an address-space limit";
+#endif
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is missing (Debian package xvfb): no real X server to run on";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
+  const QString ca = PathOf(QStringLiteral("pki"));
+  QDir().mkpath(ca);
+  const auto pki = store::MakeTestPki(ca);
+  ASSERT_TRUE(pki);
+  QString error;
+  const auto data = store::LoadStoreData(store::DemoStoreDataFile(), &error);
+  ASSERT_TRUE(data) << error.toStdString();
+  // Every menu's picture: a few hundred bytes that decode as an 8000 x 6000
+  // progressive photo does.
+  const QByteArray photo = test::ProgressiveJpegClaiming({8000, 6000}, true);
+  QDir().mkpath(PathOf(QStringLiteral("menu_img")));
+  for (const store::MenuItem& m : data->menus)
+    WriteFileBytes(QStringLiteral("menu_img/") + m.num + QStringLiteral(".png"), photo);
+  for (const int mb : {360, 420, 440}) {
+    SCOPED_TRACE(mb);
+    // A store of its own for each guest: the number is new to it.
+    store::StoreService service(*data, {0, 0, pki->serverCert, pki->serverKey});
+    ASSERT_TRUE(service.Start());
+    const QString s = QString::fromUtf16(설치키::서버);
+    WriteIni(s, QString::fromUtf16(설치키::BaseUrl), service.HttpsBaseUrl(), InstallationFile());
+    WriteIni(s, QString::fromUtf16(설치키::CaFile), pki->caFile, InstallationFile());
+    QProcess road;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.Name());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("user-%1").arg(mb)));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder());
+    env.insert(QStringLiteral("KIOSK_PROGRAM_FOLDER"), Folder());
+    road.setProcessEnvironment(env);
+    road.setProcessChannelMode(QProcess::MergedChannels);
+    road.setChildProcessModifier([mb] {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const rlimit limit{rlim_t(mb) << 20, rlim_t(mb) << 20};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    });
+    road.setWorkingDirectory(Folder());
+    road.start(QStringLiteral(KIOSK_DEMO_ROAD), {});
+    ASSERT_TRUE(road.waitForStarted(5000));
+    const bool ended = road.waitForFinished(240'000);
+    if (!ended) {
+      road.kill();
+      road.waitForFinished(5000);
+    }
+    const QString said = QString::fromUtf8(road.readAll());
+    EXPECT_TRUE(ended) << "the road still ran after four minutes: " << said.right(2000).toStdString();
+    EXPECT_EQ(road.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << said.right(2000).toStdString();
+    EXPECT_EQ(road.exitCode(), 0) << said.right(2000).toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("back on the first screen"))) << said.right(2000).toStdString();
+    service.Stop();
+  }
 }
 
 // Seen under X without a window manager: the login window is never

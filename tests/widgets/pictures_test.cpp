@@ -10,17 +10,20 @@
 #include <functional>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include "common/errors.h"
 #include "common/http.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
+#include "common/widgets/picture_requests.h"
 #include "common/widgets/pictures.h"
 #include "gif_writer.h"
 #include "art.h"
 #include "support/fifo_release.h"
 #include "support/large_photo.h"
 #include "support/picture_bombs.h"
+#include "startup/main_entry.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -998,6 +1001,177 @@ TEST_F(PicturesTest, NoPictureEndsTheProgramWhenMemoryRunsOut) {
     } catch (const KioskError&) {
     }
   }
+}
+
+// Runs the calling test again in a child process, which sets an
+// address-space limit on itself (underLimit() is then true there), and
+// expects it to end normally and pass within `seconds`.
+class ShortMemoryTest : public PicturesTest {
+ protected:
+  static constexpr char kChild[] = "KIOSK_PICTURES_SHORT_MEMORY";
+  static bool UnderLimit() { return qEnvironmentVariableIsSet(kChild); }
+  static void RunChild(int seconds) {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test->test_suite_name()) + u'.' +
+                 QString::fromLatin1(test->name())});
+    if (!child.waitForFinished(seconds * 1000)) {
+      child.kill();
+      child.waitForFinished();
+      FAIL() << "the child still ran after " << seconds << " s: " << child.readAll().right(3000).toStdString();
+    }
+    const std::string said = child.readAll().right(3000).toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal: " << said;
+    EXPECT_EQ(child.exitCode(), 0) << said;
+  }
+  // Lets the process map only `headroom` bytes more than it maps now.
+  static void LimitAddressSpace(int64_t headroom) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    int64_t size = 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    ASSERT_GT(size, 0);
+    if (!limited_) {
+      ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+    }
+    limited_ = true;
+    rlimit limit = before_;
+    limit.rlim_cur = rlim_t(size + headroom);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  }
+  static void LiftLimit() {
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before_), 0);
+    limited_ = false;
+  }
+  int Count(const QString& line) { return int(LogLines().filter(line).size()); }
+
+  static inline rlimit before_{};  // the limit before the test's
+  static inline bool limited_ = false;
+};
+
+// With no memory to spare for them, a screen copy, a drawn picture and a
+// decoded one are each logged and gone without: the backdrop is shown
+// undimmed, a control keeps its picture, a loader refuses the file, a box
+// the worker draws shows its placeholder. Nothing ends the program.
+TEST_F(ShortMemoryTest, APictureOrScreenCopyWithoutMemoryIsLoggedAndLeftOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own allocator ends the program when an address-space limit is reached";
+#endif
+  if (!UnderLimit()) return RunChild(120);
+  BoundThreadMemory();  // as the program's start does: Qt's drawing needs no new thread
+  const QSize large(3000, 2000);  // 24 MB a picture: more than the limit leaves
+  const QString small = SavePng(QStringLiteral("small.png"), {16, 16}, Qt::red);
+  const QString big = SavePng(QStringLiteral("big.png"), large, Qt::blue);
+  QWidget window;
+  window.resize(large);
+  auto* backdrop = new PictureBox(&window);
+  backdrop->setGeometry(QRect(QPoint(0, 0), large));
+  QPixmap old(4, 4);
+  old.fill(Qt::green);  // an earlier screen's copy
+  backdrop->setPicture(old);
+  ImageBox control, tile;
+  control.resize(large);
+  control.setPicture(old);
+  tile.resize(large);
+  const QPixmap placeholder = old;
+  // The worker already runs: its thread needs no memory any more.
+  ImageBox warm;
+  warm.resize(8, 8);
+  ShowPicture(warm, small, false, nullptr);
+  test::WaitForPictures();
+  ASSERT_FALSE(warm.picture().isNull());
+  const QString sized = QStringLiteral(" 3000 x 2000");
+  LimitAddressSpace(8 << 20);
+
+  struct Row {
+    const char* what;
+    std::function<void()> step;
+    QString logged;
+    std::function<bool()> after;
+  };
+  const auto raises = [](const std::function<void()>& f, int number) {
+    try {
+      f();
+    } catch (const KioskError& e) {
+      return e.number() == number;
+    }
+    return false;
+  };
+  bool refused = false;
+  const Row rows[] = {
+      {"the backdrop's copy of the screen", [&] { DimBackground(*backdrop, 0, 0, 0); },
+       QStringLiteral("screen copy") + sized,
+       [&] { return backdrop->picture().isNull() && backdrop->isVisibleTo(&window); }},
+      {"a picture drawn into a control", [&] { refused = !LoadImageFitIfPicture(small, control); },
+       QStringLiteral("picture") + sized, [&] { return refused && control.picture().cacheKey() == old.cacheKey(); }},
+      {"a picture drawn by the loader that raises",
+       [&] { refused = raises([&] { LoadImageStretch(small, control); }, eno::GdipLoad); },
+       QStringLiteral("picture") + sized, [&] { return refused && control.picture().cacheKey() == old.cacheKey(); }},
+      {"a picture decoded at its own size", [&] { refused = raises([&] { LoadPicture(big); }, eno::InvalidPicture); },
+       QStringLiteral("decode") + sized, [&] { return refused; }},
+      {"a picture the worker draws",
+       [&] {
+         ShowPicture(tile, small, false, &placeholder);
+         test::WaitForPictures();
+       },
+       QStringLiteral("picture") + sized, [&] { return tile.picture().cacheKey() == placeholder.cacheKey(); }},
+      // Last: what the copy took stays with the process for the rows after it.
+      {"the backdrop's dimmed copy",
+       [&] {
+         backdrop->setPicture(old);
+         LimitAddressSpace(36 << 20);  // room for the copy, not for the dimmed one beside it
+         DimBackground(*backdrop, 0, 0, 0);
+       },
+       QStringLiteral("screen copy") + sized,
+       [&] { return backdrop->picture().isNull() && backdrop->isVisibleTo(&window); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const int before = Count(QStringLiteral("그림 메모리 부족: ") + r.logged);
+    r.step();
+    QCoreApplication::processEvents();  // what the worker logs, the window thread writes
+    EXPECT_TRUE(r.after());
+    EXPECT_EQ(Count(QStringLiteral("그림 메모리 부족: ") + r.logged), before + 1) << LogText().toStdString();
+  }
+}
+
+// A worker thread that cannot start (no memory for its stack) is logged
+// once, its boxes show their placeholders, and it is tried again without
+// any further ask: once it starts, the pictures follow, and the program
+// ends without waiting for a thread that never ran.
+TEST_F(ShortMemoryTest, AWorkerThatCannotStartIsLoggedAndTriedAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own allocator ends the program when an address-space limit is reached";
+#endif
+  if (!UnderLimit()) return RunChild(240);
+  const QString red = SavePng(QStringLiteral("red.png"), {40, 20}, Qt::red);
+  const QString blue = SavePng(QStringLiteral("blue.png"), {40, 20}, Qt::blue);
+  QPixmap placeholder(4, 4);
+  placeholder.fill(Qt::green);
+  ImageBox first, second;
+  first.resize(40, 20);
+  second.resize(40, 20);
+  const QString failed = QStringLiteral("그림 작업 스레드를 시작할 수 없음: ");
+  LimitAddressSpace(2 << 20);  // less than a thread's stack
+  ShowPicture(first, red, false, &placeholder);
+  QTest::qWait(2500);  // the retries meanwhile fail too
+  ShowPicture(second, blue, false, &placeholder);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first.picture().cacheKey(), placeholder.cacheKey());
+  EXPECT_EQ(second.picture().cacheKey(), placeholder.cacheKey());
+  EXPECT_EQ(Count(failed), 1) << LogText().toStdString();
+  LiftLimit();
+  test::WaitForPictures();
+  EXPECT_EQ(first.picture().toImage().pixelColor(20, 10), QColor(Qt::red));
+  EXPECT_EQ(second.picture().toImage().pixelColor(20, 10), QColor(Qt::blue));
+  EXPECT_EQ(Count(failed), 1);
+  EXPECT_EQ(Count(QStringLiteral("그림 작업 스레드 시작")), 1) << LogText().toStdString();
 }
 
 TEST_F(PicturesTest, DimBackgroundAndsOurOwnWindowsPixels) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/pictures/decode.h"
+
 namespace kiosk::decoders {
 
 bool BoxFilter::Fits(QSize own, QSize target) {
@@ -16,7 +18,10 @@ bool BoxFilter::Begin(QSize own, QSize target, bool ordered, DecodeWork& work) {
   ordered_ = ordered;
   if (!Fits(own, target)) return false;
   image_ = QImage(target, QImage::Format_ARGB32_Premultiplied);
-  if (image_.isNull()) return false;
+  if (image_.isNull()) {
+    LogPictureMemoryShort(QStringLiteral("decode"), target);
+    return false;
+  }
   image_.fill(Qt::transparent);
   if (direct_) return true;
   xmap_.resize(size_t(own.width()));

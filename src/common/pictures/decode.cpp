@@ -1,8 +1,11 @@
 #include "common/pictures/decode.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <new>
 
+#include "common/log.h"
 #include "common/pictures/decoders.h"
 
 namespace kiosk {
@@ -47,7 +50,20 @@ QImage DecodePicture(QIODevice& in, const DrawnFor& drawnFor, QSize* source, Dec
   if (head.startsWith("BM")) return DecodeBmp(in, drawnFor, source, counted);
   return QImage();
 } catch (const std::bad_alloc&) {
+  LogPictureMemoryShort(QStringLiteral("decode"), *source);
   return QImage();
+}
+
+void LogPictureMemoryShort(const QString& what, QSize size) noexcept {
+  try {
+    const QString line = QStringLiteral("그림 메모리 부족: ") + what + QStringLiteral(" ") +
+                         QString::number(size.width()) + QStringLiteral(" x ") + QString::number(size.height());
+    QCoreApplication* app = QCoreApplication::instance();
+    // The log is the window thread's.
+    if (!app || QThread::currentThread() == app->thread()) WriteLogSafe(line);
+    else QMetaObject::invokeMethod(app, [line] { WriteLogSafe(line); }, Qt::QueuedConnection);
+  } catch (...) {
+  }
 }
 
 }  // namespace kiosk

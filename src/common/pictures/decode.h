@@ -2,6 +2,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -47,5 +48,10 @@ struct DecodeWork {
 // (invalid when unknown). Plain code over the device: safe on any thread.
 // *work, when given, counts what it did.
 QImage DecodePicture(QIODevice& in, const DrawnFor& drawnFor, QSize* source, DecodeWork* work = nullptr);
+
+// Logs a picture or a screen copy that its memory could not be had for
+// (what it was, at what size), from any thread: the record is written on
+// the window's thread. The caller goes on without it.
+void LogPictureMemoryShort(const QString& what, QSize size) noexcept;
 
 }  // namespace kiosk

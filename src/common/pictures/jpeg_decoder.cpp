@@ -30,11 +30,15 @@ struct JpegJob {
   std::vector<JSAMPLE> row;
   std::vector<QRgb> line;
   DecodeWork* work = nullptr;
+  bool memoryShort = false;  // libjpeg could not allocate what it needed
 };
 
 JpegJob& JobOf(j_common_ptr cinfo) { return *static_cast<JpegJob*>(cinfo->client_data); }
 
-void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(JobOf(cinfo).jump, 1); }
+void JpegErrorExit(j_common_ptr cinfo) {
+  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY) JobOf(cinfo).memoryShort = true;
+  std::longjmp(JobOf(cinfo).jump, 1);
+}
 void JpegMessage(j_common_ptr) {}
 
 void JpegInit(j_decompress_ptr) {}
@@ -183,6 +187,7 @@ QImage DecodeJpeg(QIODevice& in, const DrawnFor& drawnFor, QSize* source, Decode
     throw;
   }
   jpeg_destroy_decompress(&job->cinfo);
+  if (job->memoryShort) LogPictureMemoryShort(QStringLiteral("decode"), *source);
   return ok ? job->canvas.Finish() : QImage();
 }
 

@@ -3,16 +3,21 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "common/log.h"
 #include "common/widgets/boxes.h"
 #include "common/widgets/pictures.h"
 #include "platform/file_replace.h"
@@ -45,18 +50,44 @@ QImage Decode(const PictureUse& use, FileVersion* version) {
 // memory at a time and leave the other core to the window. What a box
 // shows now goes before what is decoded ahead, the newest request first:
 // a guest who has moved on waits for what is on screen, not for the pages
-// left behind.
+// left behind. A decode that the window waits for (RunDecode) goes before
+// both.
 class Worker : public QObject {
  public:
-  explicit Worker(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
+  explicit Worker(QObject* parent) : QObject(parent) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+      std::lock_guard lock(mutex_);
+      if (!now_.empty() || !later_.empty()) Start();
+    });
+  }
 
   ~Worker() override {
     {
       std::lock_guard lock(mutex_);
       now_.clear();
       later_.clear();
+      stop_ = true;
     }
-    pool_.waitForDone();
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Runs the decode on the worker thread, once the decode it is on is done
+  // and before any queued, and waits for it. Where the thread cannot start,
+  // on the calling thread: nothing else decodes then.
+  void RunDecode(const std::function<void()>& decode) {
+    std::unique_lock lock(mutex_);
+    if (!Start()) {
+      lock.unlock();
+      return decode();
+    }
+    job_ = &decode;
+    jobError_ = nullptr;
+    wake_.notify_all();
+    jobDone_.wait(lock, [this] { return job_ == nullptr; });
+    if (jobError_) std::rethrow_exception(std::exchange(jobError_, nullptr));
   }
 
   // A decode asked for now (a box waits for it) or ahead. One queued ahead,
@@ -70,10 +101,7 @@ class Worker : public QObject {
     if (now) now_.push_front(use);
     else later_.push_back(use);
     queued_.insert(use);
-    if (!draining_) {
-      draining_ = true;
-      pool_.start([this] { Drain(); });
-    }
+    Start();
   }
 
   // The box waits for the use's decode, in place of what it waited for.
@@ -118,29 +146,86 @@ class Worker : public QObject {
     return true;
   }
 
-  // On the worker thread, until nothing is queued.
-  void Drain() {
-    for (;;) {
-      PictureUse use;
-      {
-        std::lock_guard lock(mutex_);
-        if (!now_.empty()) {
-          use = now_.front();
-          now_.pop_front();
-        } else if (!later_.empty()) {
-          use = later_.front();
-          later_.pop_front();
-        } else {
-          draining_ = false;
-          return;
-        }
+  static constexpr int kRetryMs = 1000;
+
+  // The worker thread, started at the first decode, or woken. One that
+  // cannot start is logged (once until it starts) and tried again at the
+  // next request and a second later; until then the boxes show their
+  // placeholders. Window thread, mutex held.
+  bool Start() {
+    if (thread_.joinable()) {
+      wake_.notify_all();
+      return true;
+    }
+    try {
+      thread_ = std::thread([this] { Drain(); });
+      if (startFailed_) Log(QStringLiteral("그림 작업 스레드 시작"));
+      startFailed_ = false;
+      return true;
+    } catch (const std::exception& e) {
+      if (!startFailed_)
+        Log(QStringLiteral("그림 작업 스레드를 시작할 수 없음: ") + QString::fromLocal8Bit(e.what()) +
+            QStringLiteral(" (") + QString::number(kRetryMs / 1000) + QStringLiteral("초 뒤 다시 시도)"));
+      startFailed_ = true;
+      try {
+        retry_.start();
+      } catch (...) {
       }
-      FileVersion version;
-      const QImage picture = Decode(use, &version);
-      ++g_decodes;
-      if (version.size >= 0) DecodedPictures().Store(use, version, picture);
-      QMetaObject::invokeMethod(
-          this, [this, use, version, picture] { Arrived(use, version, picture); }, Qt::QueuedConnection);
+      return false;
+    }
+  }
+
+  // Written from the event loop, never under the mutex (a box that the log
+  // may show runs window events).
+  void Log(const QString& text) {
+    try {
+      QMetaObject::invokeMethod(this, [text] { WriteLogSafe(text); }, Qt::QueuedConnection);
+    } catch (...) {
+    }
+  }
+
+  // On the worker thread, until the worker ends.
+  void Drain() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || job_ || !now_.empty() || !later_.empty(); });
+      if (stop_) return;
+      if (job_) {
+        lock.unlock();
+        try {
+          (*job_)();
+        } catch (...) {
+          jobError_ = std::current_exception();
+        }
+        lock.lock();
+        job_ = nullptr;
+        jobDone_.notify_all();
+        continue;
+      }
+      PictureUse use;
+      if (!now_.empty()) {
+        use = now_.front();
+        now_.pop_front();
+      } else {
+        use = later_.front();
+        later_.pop_front();
+      }
+      lock.unlock();
+      // Nothing the decode runs short of ends the thread: the boxes then
+      // keep their placeholders, and the use may be asked for again.
+      try {
+        FileVersion version;
+        const QImage picture = Decode(use, &version);
+        ++g_decodes;
+        if (version.size >= 0) DecodedPictures().Store(use, version, picture);
+        QMetaObject::invokeMethod(
+            this, [this, use, version, picture] { Arrived(use, version, picture); }, Qt::QueuedConnection);
+      } catch (...) {
+        LogPictureMemoryShort(QStringLiteral("decode"), use.size);
+        std::lock_guard forget(mutex_);
+        queued_.erase(use);
+      }
+      lock.lock();
     }
   }
 
@@ -167,7 +252,8 @@ class Worker : public QObject {
         ShowPicture(*w.box, use.path, use.fit, placeholder);
         continue;
       }
-      if (!picture.isNull()) w.box->setPicture(QPixmap::fromImage(picture));
+      const QPixmap drawn = picture.isNull() ? QPixmap() : CheckedPixmap(picture);
+      if (!drawn.isNull()) w.box->setPicture(drawn);
       else if (placeholder) w.box->setPicture(*placeholder);
     }
   }
@@ -175,9 +261,14 @@ class Worker : public QObject {
   std::mutex mutex_;
   std::deque<PictureUse> now_, later_;  // now_: the newest first
   std::unordered_set<PictureUse, PictureUseHash> queued_;  // queued or decoding
-  bool draining_ = false;
   std::unordered_map<const QObject*, Waiter> waiting_;  // by box; window thread only
-  QThreadPool pool_;
+  std::condition_variable wake_, jobDone_;
+  const std::function<void()>* job_ = nullptr;  // the decode the window waits for
+  std::exception_ptr jobError_;
+  bool stop_ = false;
+  bool startFailed_ = false;  // window thread only
+  std::thread thread_;        // started and joined on the window thread
+  QTimer retry_;
 };
 
 Worker& TheWorker() {
@@ -210,8 +301,9 @@ void ShowPicture(ImageBox& box, const QString& path, bool fit, const QPixmap* pl
   }
   if (const auto picture = DecodedPictures().Find(use, *version)) {
     TheWorker().Forget(&box);
-    if (picture->isNull()) drawNone();
-    else box.setPicture(QPixmap::fromImage(*picture));
+    const QPixmap drawn = picture->isNull() ? QPixmap() : CheckedPixmap(*picture);
+    if (drawn.isNull()) drawNone();
+    else box.setPicture(drawn);
     return;
   }
   drawNone();
@@ -228,6 +320,8 @@ QImage SkinImage(const QString& path) {
   if (version) DecodedPictures().Store(use, *version, image);
   return image;
 }
+
+void DecodeOnWorker(const std::function<void()>& decode) { TheWorker().RunDecode(decode); }
 
 void PrefetchPicture(const PictureUse& use) {
   const auto version = VersionOfFile(use.path);

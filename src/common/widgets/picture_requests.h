@@ -2,6 +2,7 @@
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "common/pictures/picture_cache.h"
 
@@ -35,6 +36,12 @@ void PrefetchPicture(const PictureUse& use);
 // of the file (a window built afresh for every guest draws the same skin).
 // Raises as LoadPictureImage does.
 QImage SkinImage(const QString& path);
+
+// Runs a decode (of a picture about to be written, say) on the pictures'
+// worker thread, before any decode queued there, and waits for it: no two
+// pictures are ever decoded at once. Where that thread cannot start, it
+// runs on the calling thread. What the decode raises reaches the caller.
+void DecodeOnWorker(const std::function<void()>& decode);
 
 // Decodes queued or running.
 int PendingPictures();

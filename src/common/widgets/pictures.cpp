@@ -67,6 +67,10 @@ QImage Drawn(const QImage& image, const QSize& source, int width, int height, co
   }
   if (width <= 0 || height <= 0) Raise(eno::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
   QImage canvas(width, height, QImage::Format_RGB32);
+  if (canvas.isNull()) {
+    LogPictureMemoryShort(QStringLiteral("picture"), QSize(width, height));
+    return QImage();
+  }
   canvas.fill(background);
   {
     QPainter p(&canvas);
@@ -82,7 +86,9 @@ bool DrawnIfPicture(const QString& path, ImageBox& control, bool fit) {
   if (!OpenPicture(path, file)) return false;
   const QImage drawn = DrawnOnWhite(file, control.size(), fit);
   if (drawn.isNull()) return false;
-  control.setPicture(QPixmap::fromImage(drawn));
+  const QPixmap picture = CheckedPixmap(drawn);
+  if (picture.isNull()) return false;
+  control.setPicture(picture);
   return true;
 }
 
@@ -102,7 +108,17 @@ QImage LoadPictureImage(const QString& path) {
   return image;
 }
 
-QPixmap LoadPicture(const QString& path) { return QPixmap::fromImage(LoadPictureImage(path)); }
+QPixmap LoadPicture(const QString& path) {
+  const QPixmap picture = CheckedPixmap(LoadPictureImage(path));
+  if (picture.isNull()) Raise(eno::InvalidPicture, QStringLiteral("Invalid picture"));
+  return picture;
+}
+
+QPixmap CheckedPixmap(const QImage& image) {
+  QPixmap picture = QPixmap::fromImage(image);
+  if (picture.isNull() && !image.isNull()) LogPictureMemoryShort(QStringLiteral("pixmap"), image.size());
+  return picture;
+}
 
 QRect FitRect(const QSize& picture, const QSize& box) {
   if (picture.width() <= 0 || picture.height() <= 0 || box.width() <= 0 || box.height() <= 0)
@@ -126,7 +142,9 @@ QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor
   QSize source;
   const QImage image = ReadForControl(path, width, height, fit, &source);
   if (image.isNull()) Raise(eno::GdipLoad, QStringLiteral("Error loading picture ") + path);
-  return QPixmap::fromImage(Drawn(image, source, width, height, background, fit));
+  const QPixmap drawn = CheckedPixmap(Drawn(image, source, width, height, background, fit));
+  if (drawn.isNull()) Raise(eno::GdipLoad, QStringLiteral("Error loading picture ") + path);
+  return drawn;
 }
 
 void LoadImageStretch(const QString& path, ImageBox& control) {
@@ -184,15 +202,22 @@ void DimBackground(PictureBox& box, QRgb colour, int x, int y) {
     QPixmap shot = window->grab(QRect(at, QSize(w, h)));
     shot.setDevicePixelRatio(1);
     under = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    if (under.isNull()) LogPictureMemoryShort(QStringLiteral("screen copy"), QSize(w, h));
   });
   Quietly([&] {
     if (w <= 0 || h <= 0) return;
+    const QPixmap before = box.picture();
+    // Without a copy of the screen, or room for the dimmed one, the box
+    // shows undimmed: an earlier copy never stands in for this screen.
+    box.setPicture(QPixmap());
+    if (under.isNull()) return;
     QImage canvas(w, h, QImage::Format_RGB32);
+    if (canvas.isNull()) return LogPictureMemoryShort(QStringLiteral("screen copy"), QSize(w, h));
     canvas.fill(box.backColor());
     {
       QPainter p(&canvas);
-      p.drawPixmap(0, 0, box.picture());
-      if (!under.isNull()) p.drawImage(x, y, under);
+      p.drawPixmap(0, 0, before);
+      p.drawImage(x, y, under);
     }
     // The mask pen: each channel ANDed with the colour's.
     const QRgb keep = mask | 0xFF000000u;
@@ -200,7 +225,7 @@ void DimBackground(PictureBox& box, QRgb colour, int x, int y) {
       auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(row));
       for (int col = 0; col < w; ++col) line[col] &= keep;
     }
-    box.setPicture(QPixmap::fromImage(canvas));
+    box.setPicture(CheckedPixmap(canvas));
   });
   Quietly([&] { box.show(); });
 }

@@ -25,17 +25,20 @@ inline constexpr int GdipLoad = 999;
 // A picture file as it is (GIF, PNG, JPEG or BMP, told by its first bytes
 // whatever its name; see DecodePicture). A file that is no readable picture,
 // of another format, over a cap, or whose decoded picture would take more
-// than 128 MB, raises 481 "Invalid picture". Callers test that the file
-// exists.
+// than 128 MB (or whose memory cannot be had), raises 481 "Invalid
+// picture". Callers test that the file exists.
 QPixmap LoadPicture(const QString& path);
 // The same, as decoded: RGB32, or ARGB32_Premultiplied where it is not opaque.
 QImage LoadPictureImage(const QString& path);
 
+// The picture as a pixmap; a null one (logged) when its memory cannot be had.
+QPixmap CheckedPixmap(const QImage& image);
+
 // The file drawn on a background of width x height (-1: the picture's own
 // size), stretched or, with fit, aspect-fitted and centred. A picture larger
 // than that is decoded at the size it is drawn, so a large photo holds little
-// more than what is drawn. A file that cannot be decoded raises 999
-// "Error loading picture " + path.
+// more than what is drawn. A file that cannot be decoded, or drawn for want
+// of memory, raises 999 "Error loading picture " + path.
 QPixmap LoadPictureGdip(const QString& path, int width, int height, const QColor& background, bool fit);
 
 // Where an aspect-fitted picture lies in a box: drawn width and height first,
@@ -69,7 +72,8 @@ bool IsPicture(const QByteArray& bytes);
 // and shows the box. Taken from our own window only, never from the screen,
 // so another program's window in front is never copied; drawn from its
 // widgets, so no window event is processed meanwhile. Failing steps are
-// skipped silently.
+// skipped silently; a copy that its memory cannot be had for is logged, and
+// the box is shown undimmed (without its picture).
 void DimBackground(PictureBox& box, QRgb colour, int x, int y);
 
 // The rounded-rectangle region of FormRound: (0, 0)-(w, h) with corner

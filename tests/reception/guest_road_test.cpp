@@ -942,6 +942,31 @@ TEST_F(SubmitTest, ASubmitTappedDuringTheRefreshPrintsTheWaitingTimeTheGuestSaw)
   EXPECT_TRUE(ticket.contains(S("대기시간: 약 ") + shown + S("분"))) << ticket.toStdString();
 }
 
+// When the refresh's reply carries no figures, it puts back those it had
+// blanked for its request, but not over figures written since: a guest's
+// reset handled meanwhile (the home button) has loaded newer ones.
+TEST_F(SubmitTest, AFigurelessRefreshPutsBackOnlyWhatNothingHasWrittenSince) {
+  Make();
+  Tap(w->BTN[0]);
+  TypeDigits(S("12345678"));
+  Tap(w->BTN2[13]);
+  ASSERT_EQ(w->m_CurrentScreen, 2);
+  const QString before = w->lbl현재대기팀수[0]->caption();
+  int teams = 0;
+  const auto later = [&](std::function<void()> f) {
+    QMetaObject::invokeMethod(w.get(), std::move(f), Qt::QueuedConnection);
+  };
+  // Handled where the refresh lets pending events through, in this order.
+  later([&] { Service().UpdateData([&](store::StoreData& d) { teams = d.waitingTeams += 3; }); });
+  QueueTap(w->CMD[2]);
+  later([&] { Service().OverrideReply(kWaitLoad, S("<html>busy</html>"), 200, 1); });
+  w->Timer_Refresh_Timer();
+  ASSERT_EQ(w->m_CurrentScreen, 0) << "the home button ran inside the refresh";
+  ASSERT_NE(QString::number(teams), before);
+  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), QString::number(teams));
+  EXPECT_EQ(w->lbl현재대기팀수[1]->caption(), QString::number(teams));
+}
+
 // Taps made while the kiosk is busy wait in the queue until it lets window
 // events in. The submit copies the screen beneath its completion panel
 // without letting any in: a tap queued behind the submit lands on the

@@ -202,13 +202,13 @@ void AdminPinPad::Close_Timer_Timer() {
   Quietly([&] {
     const int32_t elapsed = int32_t(TickDiff(TickCount(), m_LastKeyTick)) / 1000;
     if (elapsed >= kIdleSeconds) {
-      QCoreApplication::processEvents();
+      LetWindowEventsRun();
       Close_Timer.stop();
       ClosePad();
       return;
     }
     ssp남은시간->setCaption(elapsed >= 0 ? QString::number(kIdleSeconds - elapsed) : QString());
-    QCoreApplication::processEvents();
+    LetWindowEventsRun();
   });
 }
 
@@ -230,7 +230,7 @@ void AdminPinPad::RestartIdle() { m_LastKeyTick = TickCount(); }
 void AdminPinPad::ClosePad() {
   Close_Timer.stop();
   hide();
-  QCoreApplication::processEvents();
+  LetWindowEventsRun();
 }
 
 void AdminPinPad::StopCompanion() {

@@ -17,6 +17,7 @@
 #include "admin/picture_download.h"
 #include "common/files.h"
 #include "common/ini.h"
+#include "common/misc.h"
 #include "common/process.h"
 #include "common/state.h"
 #include "common/widgets/boxes.h"
@@ -367,7 +368,7 @@ SettingsValues SettingsWindow::Values() const {
 
 void SettingsWindow::Form_Activate() {
   Quietly([&] {
-    QCoreApplication::processEvents();
+    LetWindowEventsRun();
     for (QWidget* w : findChildren<QWidget*>()) w->update();
     update();
   });
@@ -412,7 +413,7 @@ void SettingsWindow::cmd서버이미지_불러오기_Click() {
   wait.show = [this] {
     picWait->raise();
     picWait->show();
-    QCoreApplication::processEvents();
+    LetWindowEventsRun();
   };
   wait.hide = [this] { picWait->hide(); };
   Quietly([&] { DownloadServerPictures(wait); });

@@ -1,5 +1,6 @@
 #include "common/misc.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -111,6 +112,23 @@ int32_t TickCount() { return int32_t(uint32_t(CurrentClock().Milliseconds() & 0x
 
 uint32_t TickDiff(int32_t later, int32_t earlier) { return uint32_t(later) - uint32_t(earlier); }
 
+namespace {
+
+// Input a pass held back is handed out once the event loop runs again only
+// if something wakes the loop: the queue that holds it does not count as
+// work of its own, so without this it would wait for the next window event.
+void WakeForHeldInput() {
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+}  // namespace
+
+void LetWindowEventsRun() {
+  if (!QCoreApplication::instance()) return;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  WakeForHeldInput();
+}
+
 void WaitMs(int64_t ms) {
   if (ms <= 0) return;
   try {
@@ -123,7 +141,8 @@ void WaitMs(int64_t ms) {
         // Sleeps until an event or the slice ends, handling events meanwhile.
         QEventLoop loop;
         QTimer::singleShot(slice, &loop, &QEventLoop::quit);
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        WakeForHeldInput();
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(slice));
       }

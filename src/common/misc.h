@@ -29,7 +29,14 @@ bool IsNumericOrEmpty(const QString& value);
 int32_t TickCount();
 uint32_t TickDiff(int32_t later, int32_t earlier);
 
-// Waits ms milliseconds while window events keep being processed.
+// Lets pending window events run (painting, timers, queued calls) but no
+// user input: a tap or key made meanwhile stays queued until the procedure
+// that lets them run is done, and then acts on the screen that is up. Every
+// wait in the middle of a procedure goes through here or WaitMs.
+void LetWindowEventsRun();
+
+// Waits ms milliseconds while window events keep being processed, user
+// input excepted (as LetWindowEventsRun).
 void WaitMs(int64_t ms);
 
 // Arithmetic over decimal numbers with + - * / (unary + -) and parentheses;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 
 #include "admin/frm_admin_auth.h"
 #include "admin/frm_setting.h"
@@ -98,7 +99,7 @@ void MainWindow::WireStaffCorners() {
 
 void MainWindow::ShowBackdrop() {
   if (G.m_ScreenSize != 1) return;
-  Quietly([&] { QCoreApplication::processEvents(); });
+  Quietly([&] { LetWindowEventsRun(); });
   Quietly([&] { picFrame[5]->show(); });
   Quietly([&] { picFrame[5]->raise(); });
   Quietly([&] { DimBackground(*picFrame[5], 0, 0, 0); });
@@ -111,7 +112,8 @@ void MainWindow::HideBackdrop() {
 
 void MainWindow::lblConfig_Click(int Index) {
   if (Index != 0) {
-    SettingsWindow* settings = nullptr;
+    // Guarded: nothing that runs while the pad is up may leave it dangling.
+    QPointer<SettingsWindow> settings;
     Quietly([&] { settings = &LoadSettingsWindow(); });
     Quietly([&] { G.m_AdminOK = false; });
     Quietly([&] { ShowBackdrop(); });
@@ -120,7 +122,7 @@ void MainWindow::lblConfig_Click(int Index) {
       Quietly([&] {
         ShowModal(*settings);
         // Unloaded by its own close; deleted here, outside its handlers.
-        if (settings->Closed()) UnloadSettingsWindow();
+        if (settings && settings->Closed()) UnloadSettingsWindow();
       });
       Quietly([&] {
         ssp안내멘트->setCaption(GuidanceText(ReadSetting(QString::fromUtf16(키::bottomtext2))));

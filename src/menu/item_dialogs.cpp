@@ -206,7 +206,7 @@ void ItemDialogBase::CloseAfterCommand(int index, bool restartDeadline) {
   WaitMs(100);
   Timer3.stop();
   Unload();
-  QCoreApplication::processEvents();
+  LetWindowEventsRun();
 }
 
 void ItemDialogBase::Unload() {

@@ -498,7 +498,7 @@ void MenuSelectWindow::Close() {
   });
   Timer3.stop();
   hide();
-  QCoreApplication::processEvents();
+  LetWindowEventsRun();
 }
 
 void MenuSelectWindow::SetCountdownText(const QString& text) {
@@ -607,7 +607,7 @@ void MenuSelectWindow::picMenu_Click(int index) {
   Skip([&] {
     picShadow->show();
     picShadow->raise();
-    QCoreApplication::processEvents();
+    LetWindowEventsRun();
     DimBackground(*picShadow, qRgb(100, 100, 100), 0, 0);
   });
   Skip([&] {
@@ -621,7 +621,7 @@ void MenuSelectWindow::picMenu_Click(int index) {
   });
   Skip([&] {
     picShadow->hide();
-    QCoreApplication::processEvents();
+    LetWindowEventsRun();
   });
   Skip([&] {
     Draw_Order();

@@ -50,8 +50,6 @@ void Tolerant(F&& statement) {
   }
 }
 
-void ProcessEvents() { QCoreApplication::processEvents(); }
-
 // The general-log line of a click on a disabled control.
 void LogDisabled(const char* handler) {
   WriteLog(QStringLiteral("frmMain→") + QString::fromLatin1(handler) + QStringLiteral(" Disabled ... Quit"));
@@ -393,7 +391,7 @@ void GuestRoad::BTN3_Click(int index) {
   });
   s(5, [&] { DimBackground(*w_.picFrame[3], 0, 0, 0); });
   s(6, [&] { w_.BTN3[1]->setEnabled(false); });
-  s(7, [&] { ProcessEvents(); });
+  s(7, [&] { LetWindowEventsRun(); });
   if (!alive) return;
   bool registered = false;
   s(8, [&] { registered = Save_Input(); });
@@ -609,7 +607,7 @@ bool GuestRoad::Load_WaitTime() {
       figures[i]->setCaption(QString());
     }
     blanked_ = b;
-    ProcessEvents();
+    LetWindowEventsRun();
   });
   s(2, [&] {
     t0 = TickCount();
@@ -718,7 +716,7 @@ void GuestRoad::Timer_Closer_Timer() {
   Tolerant([&] { --w_.m_CloseCountdown; });
   if (w_.m_CloseCountdown > 0) {
     Tolerant([&] { w_.lblCount->setCaption(QString::number(w_.m_CloseCountdown)); });
-    Tolerant([&] { ProcessEvents(); });
+    Tolerant([&] { LetWindowEventsRun(); });
     return;
   }
   if (w_.m_CloseCountdown < 0) return;

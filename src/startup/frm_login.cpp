@@ -220,7 +220,7 @@ void LoginWindow::Form_KeyPress(int& KeyAscii) {
   }
   s(3, [&] { KeyAscii = 0; });
   s(4, [&] { SendKeysShell(QStringLiteral("{TAB}"), false); });
-  s(5, [&] { QCoreApplication::processEvents(); });
+  s(5, [&] { LetWindowEventsRun(); });
 }
 
 void LoginWindow::SendKeysShell(const QString& keys, bool wait) {
@@ -240,7 +240,7 @@ void LoginWindow::SendKeysShell(const QString& keys, bool wait) {
         send(0, keys.mid(i, 1));
       }
     }
-    if (wait) QCoreApplication::processEvents();
+    if (wait) LetWindowEventsRun();
   } catch (...) {
   }
 }
@@ -283,7 +283,7 @@ void LoginWindow::lblLogin_Click() {
   s(1, [&] {
     picWait->raise();
     picWait->show();
-    QCoreApplication::processEvents();
+    LetWindowEventsRun();
   });
   if (!self) return;
   LoginAttempt https;
@@ -334,7 +334,7 @@ void LoginWindow::lblLogin_Click() {
     });
     Quietly([&] {
       hide();
-      QCoreApplication::processEvents();
+      LetWindowEventsRun();
     });
     Quietly([&] { LoadCatalogue(); });
     Quietly([&] { ReadServerSwitches(); });

@@ -387,6 +387,9 @@ TEST_F(PictureDownloadTest, AnUnreachableServiceMeansNoPicture) {
   EXPECT_TRUE(log.contains(QStringLiteral("서버에 이미지 없음: 1")));
 }
 
+// The run lets window events in at every picture check, but no tap: those
+// made meanwhile (a second on the button, one on the close area) wait until
+// it is over, and then act one after the other on the window as it is then.
 TEST_F(PictureDownloadTest, TheSettingsWindowTakesNoTapWhileTheRunGoesOn) {
   G.m_SkinPath = PathOf(QStringLiteral("skin2"));
   const std::vector<store::MenuItem> menus = Service().Data().menus;
@@ -394,8 +397,6 @@ TEST_F(PictureDownloadTest, TheSettingsWindowTakesNoTapWhileTheRunGoesOn) {
   AddRow(menus[1].num, QStringLiteral("만두"), QStringLiteral("분식"));
   SettingsWindow w;
   w.show();
-  // A second tap on the button and a tap on the close area, while the run
-  // lets window events run at its first check.
   test::PostTap(w.cmd서버이미지_불러오기);
   test::PostTap(w.lblTerminate);
   w.cmd서버이미지_불러오기_Click();
@@ -405,11 +406,10 @@ TEST_F(PictureDownloadTest, TheSettingsWindowTakesNoTapWhileTheRunGoesOn) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.picWait->isHidden());
   // Given back after the run.
-  QCoreApplication::processEvents();
   for (QWidget* c : std::initializer_list<QWidget*>{w.cmd서버이미지_불러오기, w.lblTerminate, w.prnName[0], w.Slider1})
     EXPECT_TRUE(c->isEnabled());
-  test::PostTap(w.lblTerminate);
   QCoreApplication::processEvents();
+  EXPECT_EQ(Service().RequestsFor(QStringLiteral("/logoexistCheck.php")).size(), 2u);
   EXPECT_TRUE(w.Closed());
 }
 

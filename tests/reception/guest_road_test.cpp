@@ -920,10 +920,10 @@ TEST_F(SubmitTest, RefreshLeavesTheCompletionScreenAlone) {
 }
 
 
-// A submit tapped while the refresh waits for the store is handled where the
-// refresh lets pending events through, once it has blanked the waiting
-// figures for its request: the ticket still carries the figures the guest
-// was shown.
+// A submit tapped while the refresh waits for the store waits in the queue
+// until the refresh is done (it lets no tap in where it shows the figures
+// blanked for its request): the ticket carries the figures the guest was
+// shown.
 TEST_F(SubmitTest, ASubmitTappedDuringTheRefreshPrintsTheWaitingTimeTheGuestSaw) {
   Make();
   G.m_PrintWaitTime = true;
@@ -937,34 +937,39 @@ TEST_F(SubmitTest, ASubmitTappedDuringTheRefreshPrintsTheWaitingTimeTheGuestSaw)
   ASSERT_FALSE(shown.isEmpty());
   QueueTap(w->BTN3[0]);
   w->Timer_Refresh_Timer();
-  ASSERT_EQ(w->m_CurrentScreen, 3) << "the submit ran inside the refresh";
+  ASSERT_EQ(w->m_CurrentScreen, 2) << "the submit ran inside the refresh";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->m_CurrentScreen, 3) << "the submit tapped meanwhile was lost";
   const QString ticket = LogText(S("_PRN"));
   EXPECT_TRUE(ticket.contains(S("대기시간: 약 ") + shown + S("분"))) << ticket.toStdString();
 }
 
 // When the refresh's reply carries no figures, it puts back those it had
-// blanked for its request, but not over figures written since: a guest's
-// reset handled meanwhile (the home button) has loaded newer ones.
+// blanked for its request, but not over figures written since: the
+// completion countdown can end where the refresh lets window events run, and
+// its reset loads newer ones.
 TEST_F(SubmitTest, AFigurelessRefreshPutsBackOnlyWhatNothingHasWrittenSince) {
   Make();
-  Tap(w->BTN[0]);
-  TypeDigits(S("12345678"));
-  Tap(w->BTN2[13]);
-  ASSERT_EQ(w->m_CurrentScreen, 2);
+  Register();
+  ASSERT_EQ(w->m_CurrentScreen, 3);
+  w->m_CloseCountdown = 1;
   const QString before = w->lbl현재대기팀수[0]->caption();
-  int teams = 0;
+  QString loaded;
   const auto later = [&](std::function<void()> f) {
     QMetaObject::invokeMethod(w.get(), std::move(f), Qt::QueuedConnection);
   };
-  // Handled where the refresh lets pending events through, in this order.
-  later([&] { Service().UpdateData([&](store::StoreData& d) { teams = d.waitingTeams += 3; }); });
-  QueueTap(w->CMD[2]);
+  // Run where the refresh lets pending events through, in this order.
+  later([&] { Service().UpdateData([&](store::StoreData& d) { d.waitingTeams += 3; }); });
+  later([&] {
+    w->Timer_Closer_Timer();
+    loaded = w->lbl현재대기팀수[0]->caption();
+  });
   later([&] { Service().OverrideReply(kWaitLoad, S("<html>busy</html>"), 200, 1); });
   w->Timer_Refresh_Timer();
-  ASSERT_EQ(w->m_CurrentScreen, 0) << "the home button ran inside the refresh";
-  ASSERT_NE(QString::number(teams), before);
-  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), QString::number(teams));
-  EXPECT_EQ(w->lbl현재대기팀수[1]->caption(), QString::number(teams));
+  ASSERT_EQ(w->m_CurrentScreen, 0) << "the countdown did not end inside the refresh";
+  ASSERT_NE(loaded, before);
+  EXPECT_EQ(w->lbl현재대기팀수[0]->caption(), loaded);
+  EXPECT_EQ(w->lbl현재대기팀수[1]->caption(), loaded);
 }
 
 // Taps made while the kiosk is busy wait in the queue until it lets window

@@ -8,6 +8,7 @@
 #include "common/state.h"
 #include "common/widgets/fonts.h"
 #include "startup/server_switches.h"
+#include "support/system_input.h"
 
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
   auto app = std::make_unique<QApplication>(argc, argv);
@@ -53,14 +54,7 @@ QPoint RoadTest::At(QWidget* control) const { return control->mapTo(w.get(), con
 
 void RoadTest::Tap(QWidget* control) { QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, At(control)); }
 
-void RoadTest::QueueTap(QWidget* control) {
-  const QPointF at = At(control);
-  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(w->windowHandle(),
-                                new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                                                t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                Qt::NoModifier));
-}
+void RoadTest::QueueTap(QWidget* control) { QueueSystemTap(control); }
 
 void RoadTest::DoubleTap(QWidget* control) {
   QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, At(control));

@@ -45,9 +45,9 @@ class RoadTest : public StoreTest {
 
   QPoint At(QWidget* control) const;
   void Tap(QWidget* control);
-  // A tap at the control's place, queued: the next pass of the event loop
-  // delivers it to whatever lies there then, as a touch made while the
-  // kiosk is busy.
+  // A tap at the control's place, queued as the window system queues a
+  // touch made while the kiosk is busy: the event loop delivers it to
+  // whatever lies there then, once it takes input again.
   void QueueTap(QWidget* control);
   // Press, release, double-click, release: a quick second tap.
   void DoubleTap(QWidget* control);

@@ -15,6 +15,7 @@
 #include "platform/single_instance.h"
 #include "platform/user_settings.h"
 #include "startup/main_entry.h"
+#include "support/system_input.h"
 
 // Widget test binaries get a QApplication with the kiosk's default font.
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
@@ -27,13 +28,7 @@ namespace kiosk::test {
 
 QString GeneratedSkinFolder() { return QStringLiteral(KIOSK_SKIN_DIR); }
 
-void PostTap(QWidget* w) {
-  const QPointF at = QRectF(w->rect()).center();
-  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(
-        w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                           t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
-}
+void PostTap(QWidget* w) { QueueSystemTap(w); }
 
 namespace {
 class QuitWatch : public QObject {

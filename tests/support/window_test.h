@@ -39,8 +39,8 @@ class WindowTest : public KioskTest {
 // The build's generated skin folder.
 QString GeneratedSkinFolder();
 
-// A tap (press and release at its centre) posted to w: it arrives at the next
-// pass of the event loop, as a touch during a wait of the kiosk's own does.
+// A tap at w's centre, queued as the window system queues a touch made while
+// the kiosk is busy (QueueSystemTap).
 void PostTap(QWidget* w);
 
 // Runs step inside the application's event loop, as the program's windows

@@ -1,14 +1,61 @@
 #include "common/widgets/form_base.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace kiosk {
 
-FormBase::FormBase(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Input from the window system reaches a window first and its controls
+// after; a window already hidden when its queued input comes gets none.
+class HiddenWindowInputGate : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!IsUserInput(event->type())) return false;
+    const auto* window = qobject_cast<QWindow*>(watched);
+    return window && !window->isVisible();
+  }
+};
+
+void InstallHiddenWindowInputGate() {
+  static QPointer<HiddenWindowInputGate> gate;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (gate || !app) return;
+  gate = new HiddenWindowInputGate(app);
+  app->installEventFilter(gate);
+}
+
+}  // namespace
+
+FormBase::FormBase(Qt::WindowFlags flags) : QWidget(nullptr, flags) { InstallHiddenWindowInputGate(); }
 
 void FormBase::setBackgroundPicture(const QImage& p) {
   background_ = p;

@@ -13,6 +13,10 @@ namespace kiosk {
 // and makes the call itself when none comes (X11 without a window manager):
 // the first showing and its activation make one call, not two. Tests call
 // Form_Activate directly.
+//
+// A tap or key that reaches a window once it is hidden (it was queued while
+// the window was still up) does nothing: the first window built makes the
+// application drop such input for every window.
 class FormBase : public QWidget {
  public:
   explicit FormBase(Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint);

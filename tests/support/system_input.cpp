@@ -3,6 +3,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <QCoreApplication>
+#include <QPointingDevice>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -34,6 +35,10 @@ void SystemTap::Queue() const {
 SystemTap TapOf(QWidget* control) {
   SystemTap tap;
   if (!control) return tap;
+  // The mouse Qt names for window-system taps is made on first use; made here,
+  // on the window's thread, it belongs to the application even when the tap
+  // is queued from another thread.
+  QPointingDevice::primaryPointingDevice();
   QWidget* top = control->window();
   tap.window = top->windowHandle();
   const QPoint at = control->mapTo(top, control->rect().center());

@@ -23,6 +23,7 @@
 #include "store_service.h"
 #include "support/pty_pair.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 #include "support/x_client.h"
 
@@ -93,7 +94,7 @@ class GuestRoadProcessTest : public test::WindowTest {
     kiosk_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     kiosk_.setWorkingDirectory(Folder());
     kiosk_.start(PathOf(S("kiosk")), {});
-    ASSERT_TRUE(kiosk_.waitForStarted(5000));
+    ASSERT_TRUE(test::WaitUntilStarted(kiosk_, S("the kiosk")));
   }
   void Stop() {
     if (kiosk_.state() == QProcess::NotRunning) return;
@@ -113,14 +114,13 @@ class GuestRoadProcessTest : public test::WindowTest {
 
   // The main window once it is on the screen.
   std::optional<test::XClient::TopWindow> MainWindowOn(test::XClient& x) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000 && kiosk_.state() == QProcess::Running) {
+    std::optional<test::XClient::TopWindow> main;
+    EXPECT_TRUE(test::WaitUntil(S("the kiosk's main window"), [&] {
       for (const auto& w : x.Windows())
-        if (w.pid == kiosk_.processId() && w.width == 1024 && w.height == 768) return w;
-      QThread::msleep(50);
-    }
-    return std::nullopt;
+        if (w.pid == kiosk_.processId() && w.width == 1024 && w.height == 768) return (main = w).has_value();
+      return false;
+    }, [&] { return kiosk_.state() != QProcess::Running; }));
+    return main;
   }
 
   // A tap at the centre of a control placed at geo on screen `screen` of
@@ -152,11 +152,8 @@ class GuestRoadProcessTest : public test::WindowTest {
     return got;
   }
 
-  bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms && kiosk_.state() == QProcess::Running) QThread::msleep(20);
-    return done();
+  testing::AssertionResult WaitFor(const std::function<bool()>& done) {
+    return test::WaitUntil(S("the store's requests"), done, [&] { return kiosk_.state() != QProcess::Running; });
   }
 
   // The paths the store was asked for, in order.

@@ -881,6 +881,59 @@ TEST_F(KioskProcessTest, AKioskWhoseLinkFailsNeverShowsKioskLockWithAnotherMode)
   plain();
 }
 
+// kiosk.lock that cannot be made: the link fails (a full disk, one over its
+// quota, a disk error), or, on a filesystem without links, the thread that
+// makes it in place cannot start. The start goes on to its login window. In
+// a folder the kiosk may write but not read, where it can lock nothing, the
+// general log names that cause, not the folder's "Permission denied"; in
+// one it may read, it holds the folder's lock and says nothing of it.
+TEST_F(KioskProcessTest, AKioskLockThatCannotBeMadeLeavesTheStartGoingWithItsCauseLogged) {
+  struct Row {
+    const char* what;
+    mode_t mode;              // of the program folder
+    const char* linkError;    // every link() to kiosk.lock fails so (stop_at_lock.cpp)
+    const char* threadError;  // and then the thread that makes it in place cannot start
+    int logged;               // the cause the log gives for starting without a lock, 0: none
+  };
+  const Row rows[] = {
+      {"the disk is full", 0333, "ENOSPC", nullptr, ENOSPC},
+      {"over the disk quota", 0333, "EDQUOT", nullptr, EDQUOT},
+      {"a disk error", 0333, "EIO", nullptr, EIO},
+      {"no links, no thread to make it in place", 0333, "EPERM", "EAGAIN", EAGAIN},
+      {"no links, no thread to make it in place, a folder it may read", 0700, "EPERM", "EAGAIN", 0},
+  };
+  bindFileModes_ = true;  // root's kiosk is bound by file modes, as any user's
+  const QString stopper = StopperIn(Folder());
+  const EnvEdit home = HomeOf(QStringLiteral("home"), ::getuid());
+  const QByteArray folder = QFile::encodeName(Folder());
+  const QString activated = QStringLiteral("  [frmLogin→Form_Activate] Enter");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QFile::remove(PathOf(DailyLogName(QDate::currentDate(), QString())));
+    ASSERT_EQ(::chmod(folder.constData(), row.mode), 0);
+    Start(kiosk_, Folder(), QString(), [&](QProcessEnvironment& env) {
+      home(env);
+      env.insert(QStringLiteral("LD_PRELOAD"), stopper);
+      env.insert(QStringLiteral("KIOSK_LINK_ERROR"), QString::fromLatin1(row.linkError));
+      if (row.threadError) env.insert(QStringLiteral("KIOSK_THREAD_ERROR"), QString::fromLatin1(row.threadError));
+    });
+    EXPECT_TRUE(WaitForLine(activated)) << kiosk_.readAllStandardError().toStdString();
+    QStringList expected{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")};
+    if (row.logged)
+      expected << QStringLiteral("StartUp→Main 실행 잠금 없이 시작: ") + QString::fromLocal8Bit(std::strerror(row.logged));
+    expected << activated;
+    EXPECT_EQ(ProgramLog(), expected);
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("kiosk.lock"))));
+    QFile locks(QStringLiteral("/proc/locks"));
+    const bool locked = locks.open(QIODevice::ReadOnly) &&
+                        locks.readAll().contains("FLOCK  ADVISORY  WRITE " + QByteArray::number(kiosk_.processId()) + ' ');
+    EXPECT_EQ(locked, row.logged == 0) << "the folder's lock";
+    kiosk_.kill();
+    kiosk_.waitForFinished(5000);
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+  }
+}
+
 // Two users' kiosks on one day's log, in a folder of mode 0733 that the
 // other may write but not read: the owner's kiosk makes the day's log (mode
 // 0644, its own), to which the other's cannot append. The other's records

@@ -1174,7 +1174,7 @@ TEST_F(KioskProcessTest, AGuestsWholeRoadGoesOnUnderAnAddressSpaceLimit) {
     });
     road.setWorkingDirectory(Folder());
     road.start(QStringLiteral(KIOSK_DEMO_ROAD), {});
-    ASSERT_TRUE(road.waitForStarted(5000));
+    ASSERT_TRUE(test::WaitUntilStarted(road, QStringLiteral("the guest's road")));
     const bool ended = road.waitForFinished(240'000);
     if (!ended) {
       road.kill();

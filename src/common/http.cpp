@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -469,11 +470,21 @@ QString PostWithAttempts(const QString& address, const QString& body, const QStr
   }
 }
 
+// The outcome of a call that ran out of memory (nothing here allocates).
+void NoMemory() {
+  g_last.kind = HttpFailure::Transport;
+  g_last.outOfMemory = true;
+  g_last.detail = QStringLiteral("메모리 부족");
+}
+
 }  // namespace
 
 QString GetWinHttp(const QString& address, const FormBody& body, bool, Resend resend) {
   try {
     return PostWithAttempts(address, body.Text(), body.Masked(), resend);
+  } catch (const std::bad_alloc&) {
+    NoMemory();
+    return {};
   } catch (...) {
     g_last.kind = HttpFailure::Transport;
     return {};
@@ -483,6 +494,9 @@ QString GetWinHttp(const QString& address, const FormBody& body, bool, Resend re
 QString GetWinHttp(const QString& address, const QString& body, bool) {
   try {
     return PostWithAttempts(address, body, MaskedBody(body), Resend::AfterTransportErrors);
+  } catch (const std::bad_alloc&) {
+    NoMemory();
+    return {};
   } catch (...) {
     g_last.kind = HttpFailure::Transport;
     return {};

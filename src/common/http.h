@@ -26,6 +26,8 @@ struct HttpOutcome {
   // The last attempt's request reached an open connection (it may have been
   // received, whatever came back).
   bool requestLeft = false;
+  // The call ran out of memory; with requestLeft false, nothing was sent.
+  bool outOfMemory = false;
 };
 
 // When a failed attempt may be sent again.

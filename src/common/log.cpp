@@ -183,8 +183,16 @@ bool 로그_파일_삭제(const QString& pattern) {
   });
   if (!s.ok()) return false;
   if (names.size() <= 21) return true;
-  s(2, [&] { QuickSort(names, -2, -2); });
-  const int excess = int(names.size()) - 21;
+  // Logs named for days after today (the clock once ran ahead) are kept and
+  // not counted: today's and the days before it never give way to them.
+  qsizetype upToToday = 0;
+  s(2, [&] {
+    QuickSort(names, -2, -2);
+    const QString today = CurrentClock().LocalNow().date().toString(QStringLiteral("yyMMdd"));
+    upToToday = names.size();
+    while (upToToday > 0 && names[upToToday - 1].left(6) > today) --upToToday;
+  });
+  const int excess = int(upToToday) - 21;
   for (int k = 0; k < excess && s.ok(); ++k) {
     s(3, [&] {
       QFile f(folder.filePath(names[k]));

@@ -18,8 +18,9 @@ void WriteLogSafe(const QString& text, const QString& suffix = QString());
 // The day file name for a date: "yyMMdd" + suffix + ".log".
 QString DailyLogName(const QDate& date, const QString& suffix);
 
-// Keeps the 21 last files (by name, that is by date) that match pattern
-// ("?" is one character) in the program folder; true when it ran to its end.
+// Keeps the 21 last files (by name, that is by date) up to today's that
+// match pattern ("?" is one character) in the program folder, and every one
+// named for a day after today; true when it ran to its end.
 bool 로그_파일_삭제(const QString& pattern);
 
 // Ascending sort by character code between two indexes (-2: the array's bound).

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace kiosk {
@@ -87,15 +88,21 @@ int OpenRegularFileOfMode(const QByteArray& path, int flags, mode_t mode) {
   int fd = -1, error = 0;
   // The umask belongs to the filesystem context that threads share; the
   // thread leaves it (unshare) before it sets its own.
-  std::thread([&] {
-    if (::unshare(CLONE_FS) != 0) {
+  try {
+    std::thread([&] {
+      if (::unshare(CLONE_FS) != 0) {
+        error = errno;
+        return;
+      }
+      ::umask(0);
+      fd = OpenRegularFile(path, flags | O_CREAT, mode);
       error = errno;
-      return;
-    }
-    ::umask(0);
-    fd = OpenRegularFile(path, flags | O_CREAT, mode);
-    error = errno;
-  }).join();
+    }).join();
+  } catch (const std::system_error& e) {
+    // No thread to be had (memory or threads short): nothing was made.
+    errno = e.code().value() ? e.code().value() : EAGAIN;
+    return -1;
+  }
   if (fd < 0) errno = error;
   return fd;
 }

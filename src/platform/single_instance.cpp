@@ -60,10 +60,13 @@ int MakeLockFile(const QByteArray& file) {
 // writer) and taken only when it is a regular file; anything else there (a
 // FIFO, a folder, a socket, a link) is passed over. *passedOver: that
 // thing's file type. A regular file we may not open (another user's, mode
-// 0600) is left to the kernel's lock list.
-Opened OpenLockFile(mode_t* passedOver) {
+// 0600) is left to the kernel's lock list. *notMade: why none could be made
+// where none stood (a full disk, a disk error, no thread to make it), 0
+// when one was made or stood there.
+Opened OpenLockFile(mode_t* passedOver, int* notMade) {
   const QByteArray file = QFile::encodeName(InstanceLockFile());
   int fd = MakeLockFile(file);
+  *notMade = fd < 0 && errno != EEXIST ? errno : 0;
   if (fd >= 0) return {fd, InstanceLockObject::LockFile};
   fd = OpenRegularFile(file, O_RDWR | O_NOFOLLOW, 0, passedOver);
   if (fd >= 0) return {fd, InstanceLockObject::LockFile};
@@ -210,11 +213,11 @@ InstanceLockResult AcquireInstanceLock() {
   // other's locks one waits and the other refuses.
   const QByteArray lockFile = QFile::encodeName(InstanceLockFile());
   Opened file;
-  int fileError = 0;
+  int fileError = 0, notMade = 0;
   bool held = false, known = false;
   for (int attempt = 1;; ++attempt) {
     result.passedOver = 0;
-    file = OpenLockFile(&result.passedOver);
+    file = OpenLockFile(&result.passedOver, &notMade);
     fileError = 0;
     held = known = false;
     if (file.fd >= 0 && !TryLock(file.fd, &fileError)) {
@@ -258,7 +261,9 @@ InstanceLockResult AcquireInstanceLock() {
     g_folderFd = folderFd;
     if (g_object == InstanceLockObject::None) g_object = InstanceLockObject::Folder;
   }
-  if (g_object == InstanceLockObject::None) result.error = folderError;
+  // Where kiosk.lock could not be made, that says why nothing is locked: the
+  // folder is one its user may well not read.
+  if (g_object == InstanceLockObject::None) result.error = notMade ? notMade : folderError;
   result.object = g_object;
   return result;
 }

@@ -41,7 +41,9 @@ struct InstanceLockResult {
   // folder was; None when nothing could be opened or locked, and the
   // program goes on without a lock.
   InstanceLockObject object = InstanceLockObject::None;
-  // object None: why the folder could not be locked.
+  // object None: why nothing could be locked: why kiosk.lock could not be
+  // made where none stood (a full disk, a disk error, no thread to make it
+  // in place), else why the folder could not be locked.
   int error = 0;
   // kiosk.lock was there but no regular file: its file type (S_IFIFO,
   // S_IFDIR, S_IFSOCK, S_IFLNK...), and it was passed over; 0 otherwise.

@@ -493,7 +493,14 @@ bool GuestRoad::Save_Input() {
     reply = GetWinHttp(address, body.value(), true, Resend::OnlyUnsent);
     unconfirmed_ = RegistrationUnconfirmed(LastHttpOutcome());
   });
-  s(8, [&] { WriteLog(QStringLiteral("QuandrelP() ... ResponseStr:\r\n") + reply, kRegistrationLog); });
+  s(8, [&] {
+    // A request that found no memory never left: there is no reply to log.
+    const HttpOutcome& sent = LastHttpOutcome();
+    if (sent.outOfMemory && !sent.requestLeft)
+      WriteLog(QStringLiteral("QuandrelP() ... 보내지 못함: 메모리 부족"), kRegistrationLog);
+    else
+      WriteLog(QStringLiteral("QuandrelP() ... ResponseStr:\r\n") + reply, kRegistrationLog);
+  });
   RegistrationVerdict verdict = RegistrationVerdict::Refused;
   s(9, [&] { verdict = ReadRegistrationVerdict(reply); });
   if (!s.ok()) return false;

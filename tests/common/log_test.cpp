@@ -339,6 +339,51 @@ TEST_F(Log, PruningKeepsThe21NewestOfItsOwnPattern) {
   }
 }
 
+// A kiosk whose clock once ran ahead left logs named for days after today.
+// Those are kept and not counted: each kind keeps its 21 newest logs up to
+// today, today's among them, whatever lies after today. Print logs are
+// never pruned.
+TEST_F(Log, PruningKeepsTodayAndThe21NewestUpToItWhateverLiesAfterToday) {
+  const QDate today = clock_.now.date();
+  struct Row {
+    const char* what;
+    int before;      // day files before today, one a day back from yesterday
+    bool withToday;  // today's file
+    int after;       // day files after today, one a day on from tomorrow
+    int deleted;     // the oldest of those before today that go
+  };
+  const Row rows[] = {
+      {"today and 22 days before", 22, true, 0, 2},
+      {"today and 3 days before, 21 days after", 3, true, 21, 0},
+      {"today and 25 days before, 25 days after", 25, true, 25, 5},
+      {"22 days before, none today, 30 days after", 22, false, 30, 1},
+      {"only 25 days after", 0, false, 25, 0},
+  };
+  const auto name = [&](int day, const QString& kind) { return DailyLogName(today.addDays(day), kind); };
+  for (const QString kind : {QString(), QStringLiteral("_XmlHttp"), QStringLiteral("_WinHttp"),
+                             QStringLiteral("_WinHttp_1"), QStringLiteral("_WinHttp_2"), QStringLiteral("_WinHttp_3"),
+                             QStringLiteral("_WinHttp_4")}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(kind.toStdString() + ": " + r.what);
+      for (const QString& f : Files()) QFile::remove(PathOf(f));
+      QStringList kept, prints;
+      for (int day = -r.before; day <= r.after; ++day) {
+        if (day == 0 && !r.withToday) continue;
+        WriteFileBytes(name(day, kind), "x");
+        WriteFileBytes(name(day, QStringLiteral("_PRN")), "x");
+        if (day >= -r.before + r.deleted) kept << name(day, kind);
+        prints << name(day, QStringLiteral("_PRN"));
+      }
+      EXPECT_TRUE(로그_파일_삭제(QStringLiteral("??????") + kind + QStringLiteral(".log")));
+      kept.sort();
+      prints.sort();
+      const QRegularExpression ofKind(QStringLiteral("^\\d{6}") + kind + QStringLiteral("\\.log$"));
+      EXPECT_EQ(Files().filter(ofKind).join(u' ').toStdString(), kept.join(u' ').toStdString());
+      EXPECT_EQ(Files().filter(QStringLiteral("_PRN")).join(u' ').toStdString(), prints.join(u' ').toStdString());
+    }
+  }
+}
+
 TEST_F(Log, PruningDeletesReadOnlyFilesAndReportsWhatCannotGo) {
   MakeFiles(QStringLiteral("_WinHttp_1"), 23);
   const QString oldest = PathOf(DailyLogName(QDate(2024, 1, 2), QStringLiteral("_WinHttp_1")));

@@ -14,6 +14,7 @@
 #include "common/state.h"
 #include "platform/program_folder.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 namespace kiosk {
 namespace {
@@ -64,18 +65,16 @@ class ProcessTest : public test::KioskTest {
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   }
 
-  // The pids that have recorded their arguments, waiting up to 20 s for count of them.
+  // The pids that have recorded their arguments, waiting for count of them
+  // (count 0: one look).
   std::set<int32_t> RunningCompanions(size_t count) {
     std::set<int32_t> pids;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
+    EXPECT_TRUE(test::WaitUntil(QStringLiteral("%1 companions to record their arguments").arg(count), [&] {
       pids.clear();
       for (const QString& f : QDir(Folder()).entryList({QStringLiteral("args-*.txt")}, QDir::Files))
         pids.insert(f.mid(5, f.size() - 9).toInt());
-      if (pids.size() >= count) break;  // count 0: one look
-      QThread::msleep(10);
-    }
+      return pids.size() >= count;
+    }));
     return pids;
   }
 

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/message_box_qt.h"
 #include "support/large_photo.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -216,7 +217,7 @@ TEST_F(ItemDialogTest, HeldPlusRepeatsFromTheSixthTick) {
 TEST_F(ItemDialogTest, RealTapsMakeOneStepAndADoubleTapTwo) {
   auto d = Open<PlainItemDialog>(Menu(QStringLiteral("M1"), QStringLiteral("a"), QStringLiteral("10")));
   d->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+  ASSERT_TRUE(test::WaitUntilExposed(*d, QStringLiteral("the item dialog")));
   const QPoint plus = d->SetNum_Add[1]->geometry().center();
   QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, plus);
   EXPECT_EQ(d->SetNum->caption(), QStringLiteral("2"));
@@ -370,7 +371,7 @@ TEST_F(ItemDialogTest, RealTapsOnRows) {
   auto d = Open<OptionItemDialog>(
       Menu(QStringLiteral("M2"), QStringLiteral("라면"), QStringLiteral("4000"), {kSpice, kTopping}));
   d->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+  ASSERT_TRUE(test::WaitUntilExposed(*d, QStringLiteral("the item dialog")));
   auto tap = [&](QWidget* w) {
     QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, w->mapTo(d.get(), w->rect().center()));
   };

@@ -25,6 +25,7 @@
 #include "menu/picker_logic.h"
 #include "support/large_photo.h"
 #include "support/store_fixture.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -178,7 +179,7 @@ TEST_P(PickerTest, TilePagesLabelMarkerAndADoubleTapMovesTwo) {
   EXPECT_EQ(p.picMenu[0]->tag, "120");
   for (int i = 1; i < 20; ++i) EXPECT_TRUE(p.picMenu[size_t(i)]->isHidden()) << i;
   // A real double tap on "next page": two pages, back to 2/2 via 1/2.
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+  ASSERT_TRUE(test::WaitUntilExposed(p, QStringLiteral("the picker")));
   QTest::mouseDClick(p.windowHandle(), Qt::LeftButton, {}, p.CmdLabel[3]->geometry().center());
   EXPECT_EQ(p.페이지->caption(), "2/2");
   // A double tap on cancel acts once and leaves the picker closed.

@@ -9,6 +9,7 @@
 #include "common/state.h"
 #include "common/store_pages.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 namespace kiosk {
 namespace {
@@ -18,30 +19,34 @@ namespace {
 class StoreServiceProcessTest : public test::KioskTest {
  protected:
   // Starts the program with args after "--port 0 --pki-dir ... --install-ini ..."
-  // and reads what it prints until "ready" (its first word -> the rest).
+  // and reads what it prints until "ready" (its first word -> the rest), or
+  // until it ends; waited_ says why not when it did not say "ready".
   QMap<QString, QString> Start(QProcess& service, const QStringList& args = {}) {
     service.start(QStringLiteral(STORE_SERVICE_EXE),
                   QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--pki-dir"),
                               PathOf(QStringLiteral("pki")), QStringLiteral("--install-ini"), InstallationFile()} +
                       args);
     QMap<QString, QString> printed;
-    if (!service.waitForStarted(10000)) return printed;
-    while (!printed.contains(QStringLiteral("ready"))) {
-      if (!service.canReadLine() && !service.waitForReadyRead(20000)) break;
+    const auto read = [&] {
+      if (!service.canReadLine()) service.waitForReadyRead(20);
       while (service.canReadLine()) {
         const QString line = QString::fromUtf8(service.readLine()).trimmed();
         const qsizetype blank = line.indexOf(u' ');
         printed[blank < 0 ? line : line.left(blank)] = blank < 0 ? QString() : line.mid(blank + 1);
       }
-    }
+      return printed.contains(QStringLiteral("ready"));
+    };
+    waited_ = test::WaitUntil(QStringLiteral("the store service to say \"ready\""), read,
+                              [&] { return service.state() == QProcess::NotRunning; });
     return printed;
   }
+  testing::AssertionResult waited_ = testing::AssertionSuccess();
 };
 
 TEST_F(StoreServiceProcessTest, StartsOnFreePortsAndWritesTheInstallation) {
   QProcess service;
   QMap<QString, QString> printed = Start(service);
-  ASSERT_TRUE(printed.contains(QStringLiteral("ready"))) << service.readAllStandardError().toStdString();
+  ASSERT_TRUE(waited_) << service.readAllStandardError().toStdString();
   EXPECT_TRUE(printed[QStringLiteral("http")].startsWith(u"http://127.0.0.1:"));
   EXPECT_TRUE(printed[QStringLiteral("https")].startsWith(u"https://127.0.0.1:"));
 
@@ -73,7 +78,7 @@ TEST_F(StoreServiceProcessTest, ServesAGeneratedCatalogueWithAPictureFolder) {
   QProcess service;
   const QMap<QString, QString> printed =
       Start(service, {QStringLiteral("--menus"), QStringLiteral("3,1,2"), QStringLiteral("--pictures"), photos.path()});
-  ASSERT_TRUE(printed.contains(QStringLiteral("ready"))) << service.readAllStandardError().toStdString();
+  ASSERT_TRUE(waited_) << service.readAllStandardError().toStdString();
   G.m_BaseURL = printed[QStringLiteral("http")];
   const FormBody account(QStringLiteral("demo"), QStringLiteral("demo1234"));
   const QString tabs = GetWinHttp(G.m_BaseURL + QString::fromUtf16(페이지::menuloading3),

@@ -41,6 +41,7 @@
 #include "store_service.h"
 #include "support/pty_pair.h"
 #include "support/store_fixture.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -108,14 +109,14 @@ class GuestRoadEndToEnd : public test::WindowTest {
   MainWindow& StartAndLogIn() {
     EXPECT_TRUE(Main());
     LoginWindow& login = LoginForm();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&login));
+    EXPECT_TRUE(test::WaitUntilExposed(login, S("the login window")));
     QCoreApplication::processEvents();
     login.ID->setText(S("demo"));
     login.PW->setText(S("demo1234"));
     QTest::mouseClick(login.windowHandle(), Qt::LeftButton, {}, login.lblLogin->geometry().center());
     EXPECT_TRUE(MainFormLoaded());
     MainWindow& w = MainForm();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(test::WaitUntilExposed(w, S("the main window")));
     QCoreApplication::processEvents();
     // The 15-second refresh runs from the first activation; the test ticks it.
     EXPECT_TRUE(w.Timer_Refresh.isActive());

@@ -27,6 +27,7 @@
 #include "store_service.h"
 #include "support/pty_pair.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 #include "support/x_client.h"
 
@@ -98,7 +99,7 @@ class GuestRoadProcessTest : public test::WindowTest {
     kiosk_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     kiosk_.setWorkingDirectory(Folder());
     kiosk_.start(PathOf(S("kiosk")), {});
-    ASSERT_TRUE(kiosk_.waitForStarted(5000));
+    ASSERT_TRUE(test::WaitUntilStarted(kiosk_, S("the kiosk")));
   }
   void Stop() {
     if (kiosk_.state() == QProcess::NotRunning) return;
@@ -124,14 +125,13 @@ class GuestRoadProcessTest : public test::WindowTest {
 
   // The main window once it is on the screen.
   std::optional<test::XClient::TopWindow> MainWindowOn(test::XClient& x, int width = 1024, int height = 768) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000 && kiosk_.state() == QProcess::Running) {
+    std::optional<test::XClient::TopWindow> main;
+    EXPECT_TRUE(test::WaitUntil(S("the kiosk's %1 x %2 window").arg(width).arg(height), [&] {
       for (const auto& w : x.Windows())
-        if (w.pid == kiosk_.processId() && w.width == width && w.height == height) return w;
-      QThread::msleep(50);
-    }
-    return std::nullopt;
+        if (w.pid == kiosk_.processId() && w.width == width && w.height == height) return (main = w).has_value();
+      return false;
+    }, [&] { return kiosk_.state() != QProcess::Running; }));
+    return main;
   }
   // The kiosk's windows of a size on the screen now.
   std::vector<test::XClient::TopWindow> WindowsOf(test::XClient& x, int width, int height) {
@@ -174,11 +174,9 @@ class GuestRoadProcessTest : public test::WindowTest {
     return got;
   }
 
-  bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms && kiosk_.state() == QProcess::Running) QThread::msleep(20);
-    return done();
+  testing::AssertionResult WaitFor(const std::function<bool()>& done,
+                                   const QString& what = S("the kiosk's windows and the store's requests")) {
+    return test::WaitUntil(what, done, [&] { return kiosk_.state() != QProcess::Running; });
   }
 
   // The paths the store was asked for, in order.
@@ -231,7 +229,9 @@ class GuestRoadProcessTest : public test::WindowTest {
     bool dialog = false;
     for (int i = 0; i < 20 && !dialog; ++i) {
       TapWide(x, main, -1, tile);
-      dialog = WaitFor([&] { return !WindowsOf(x, 645, 596).empty(); }, 3000);
+      QElapsedTimer t;
+      t.start();
+      while (!(dialog = !WindowsOf(x, 645, 596).empty()) && t.elapsed() < 3000) QThread::msleep(20);
     }
     ASSERT_TRUE(dialog) << "no item dialog";
     const test::XClient::TopWindow d = WindowsOf(x, 645, 596)[0];

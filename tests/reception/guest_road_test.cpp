@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <QCoreApplication>
+#include <cstdlib>
+#include <vector>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -10,6 +16,7 @@
 #include "common/state.h"
 #include "common/store_pages.h"
 #include "main_window/reset_rules.h"
+#include "startup/main_entry.h"
 #include "road_fixture.h"
 #include "support/raw_peer.h"
 
@@ -417,6 +424,90 @@ TEST_F(SubmitTest, StalledRegistrationIsSentOnceAndTheGuestIsTold) {
   EXPECT_EQ(w->lblWaitSCM->caption(), S("이미 신청된 번호입니다."));
   EXPECT_EQ(boxes_.boxes.size(), 1u);  // no second box
   EXPECT_TRUE(LogText(S("_PRN")).isEmpty());
+}
+
+// Runs the calling test again in a child process, which sets an
+// address-space limit on itself (UnderLimit() is then true there), and
+// expects it to end normally and pass.
+class ShortMemorySubmitTest : public SubmitTest {
+ protected:
+  static constexpr char kChild[] = "KIOSK_ROAD_SHORT_MEMORY";
+  static bool UnderLimit() { return qEnvironmentVariableIsSet(kChild); }
+  static void RunChild() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChild), S("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {S("--gtest_filter=") + S(test->test_suite_name()) + u'.' + S(test->name())});
+    if (!child.waitForFinished(240'000)) {
+      child.kill();
+      child.waitForFinished();
+      FAIL() << "the child still ran after four minutes: " << child.readAll().right(3000).toStdString();
+    }
+    const std::string said = child.readAll().right(3000).toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal: " << said;
+    EXPECT_EQ(child.exitCode(), 0) << said;
+  }
+  // Lets the process map no more than it maps now, takes what it could
+  // still allocate within that, and gives back `left` bytes of it.
+  void LeaveOnly(size_t left) {
+    QFile status(S("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    int64_t size = 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    ASSERT_GT(size, 0);
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+    rlimit limit = before_;
+    limit.rlim_cur = rlim_t(size);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    constexpr size_t kPiece = 64 << 10;
+    while (void* piece = std::malloc(kPiece)) ballast_.push_back(piece);
+    for (size_t given = 0; given < left && !ballast_.empty(); given += kPiece) {
+      std::free(ballast_.back());
+      ballast_.pop_back();
+    }
+  }
+  void LiftLimit() {
+    for (void* piece : ballast_) std::free(piece);
+    ballast_.clear();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before_), 0);
+  }
+
+  rlimit before_{};
+  std::vector<void*> ballast_;
+};
+
+// A registration whose request finds no memory never left: the transport
+// log says so and why where a sent one's reply would stand, and the guest
+// is told it did not go through. Here the request's own first need is the
+// 3 MB of a CA file (within its 4 MB cap) that nothing else reads, with 1 MB
+// left for the submit.
+TEST_F(ShortMemorySubmitTest, ARequestWithoutMemoryIsLoggedAsNotSent) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own allocator ends the program when an address-space limit is reached";
+#endif
+  if (!UnderLimit()) return RunChild();
+  BoundThreadMemory();  // as the program's start does: Qt's drawing needs no new thread
+  QFile ca(Pki().caFile);
+  ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+  WriteFileBytes(S("large-ca.pem"), ca.readAll() + QByteArray(3 << 20, '\n'));
+  WriteInstallation(Service().HttpsBaseUrl(), Service().HttpBaseUrl(), PathOf(S("large-ca.pem")));
+  Make();
+  Register(S("12345678"), [&] {
+    G.m_BaseURL = Service().HttpsBaseUrl();  // the window's own requests went over http
+    LeaveOnly(1 << 20);
+  });
+  LiftLimit();
+  ExpectToldAndBackOnThePartySize();
+  EXPECT_TRUE(Service().RequestsFor(kRegister).empty());
+  const QStringList registration = LogLines(S("_WinHttp")).filter(S("QuandrelP()"));
+  ASSERT_EQ(registration.size(), 2) << registration.join(u'\n').toStdString();
+  EXPECT_TRUE(registration[0].startsWith(S("QuandrelP() ... ") + Service().HttpsBaseUrl() + kRegister + u'?'));
+  EXPECT_EQ(registration[1], S("QuandrelP() ... 보내지 못함: 메모리 부족"));
 }
 
 // A store that cannot be reached never got the request: it is sent again,

@@ -9,6 +9,7 @@
 #include "common/widgets/fonts.h"
 #include "main_window/frm_main.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -46,7 +47,7 @@ class OrderPanelTest : public test::KioskTest {
     for (int i = 3; i <= 6; ++i) w->picFrame[size_t(i)]->hide();
     w->picFrameMenu->show();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(test::WaitUntilExposed(*w, QStringLiteral("the main window")));
   }
   void TearDown() override {
     w.reset();

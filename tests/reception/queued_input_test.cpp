@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTest>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -34,6 +33,7 @@
 #include "startup/main_entry.h"
 #include "support/pty_pair.h"
 #include "support/system_input.h"
+#include "support/wait_until.h"
 
 namespace kiosk {
 namespace {
@@ -581,7 +581,7 @@ const QueuedRow kRows[] = {
        login.show();
        QApplication::setActiveWindow(&login);
        login.ID->setFocus();
-       ASSERT_TRUE(QTest::qWaitFor([&] { return login.ID->hasFocus(); }));
+       ASSERT_TRUE(test::WaitUntil(S("the focus in the login's ID box"), [&] { return login.ID->hasFocus(); }));
        test::QueueSystemKey(login.windowHandle(), Qt::Key_A, S("a"));
        int enter = 13;
        login.Form_KeyPress(enter);

@@ -9,6 +9,7 @@
 #include "common/widgets/fonts.h"
 #include "startup/server_switches.h"
 #include "support/system_input.h"
+#include "support/wait_until.h"
 
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
   auto app = std::make_unique<QApplication>(argc, argv);
@@ -45,7 +46,7 @@ MainWindow& RoadTest::Make(int screenSize) {
   설정_읽기2();
   w = std::make_unique<MainWindow>(AttachGuestRoad);
   w->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  EXPECT_TRUE(WaitUntilExposed(*w, QStringLiteral("the main window")));
   Service().ClearRequests();
   return *w;
 }

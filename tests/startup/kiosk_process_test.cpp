@@ -13,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -21,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@
 #include "support/picture_bombs.h"
 #include "support/tmpfs.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 #include "support/x_client.h"
 
@@ -99,7 +101,7 @@ class KioskProcessTest : public test::WindowTest {
     });
     kiosk.setWorkingDirectory(program);
     kiosk.start(QDir(program).filePath(QStringLiteral("kiosk")), {});
-    ASSERT_TRUE(kiosk.waitForStarted(5000));
+    ASSERT_TRUE(test::WaitUntilStarted(kiosk, QStringLiteral("the kiosk")));
   }
 
   // A program folder on a read-only filesystem (a tmpfs remounted read-only:
@@ -130,14 +132,10 @@ class KioskProcessTest : public test::WindowTest {
     for (QString& l : lines) l = l.mid(l.indexOf(u']') + 1);
     return lines;
   }
-  bool WaitForLine(const QString& line, int ms = 15000, const QString& suffix = QString()) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && kiosk_.state() == QProcess::Running) {
-      if (ProgramLog(suffix).contains(line)) return true;
-      QThread::msleep(20);
-    }
-    return ProgramLog(suffix).contains(line);
+  testing::AssertionResult WaitForLine(const QString& line, const QString& suffix = QString()) {
+    return test::WaitUntil(QStringLiteral("the kiosk's log line \"") + line + u'"',
+                           [&] { return ProgramLog(suffix).contains(line); },
+                           [&] { return kiosk_.state() != QProcess::Running; });
   }
   // HOME, the per-user folder's base and a runtime folder of a user of
   // their own (mode 0700, the user's) under name.
@@ -241,7 +239,8 @@ class KioskWindows {
     EXPECT_FALSE(Login(second)) << "two kiosks run";
     if (refusal) {
       x_.PressReturn(refusal->id);  // OK
-      EXPECT_TRUE(second.waitForFinished(5000)) << "the refused start does not end";
+      EXPECT_TRUE(test::WaitUntil(QStringLiteral("the refused start to end after its OK"),
+                                  [&] { return second.state() == QProcess::NotRunning || second.waitForFinished(20); }));
       EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(second.exitCode(), 0);
     }
@@ -249,11 +248,11 @@ class KioskWindows {
       EXPECT_EQ(first->state(), QProcess::Running) << "the first keeps running";
     }
   }
-  // Up to ms for the process to show its login window or a box, or to end.
-  void WaitForEither(const QProcess& p, int ms = 20000) const {
-    QElapsedTimer t;
-    t.start();
-    while (!Login(p) && !Box(p) && p.state() == QProcess::Running && t.elapsed() < ms) QThread::msleep(50);
+  // The process shows its login window or a box (a failure when it ends first).
+  void WaitForEither(const QProcess& p) const {
+    EXPECT_TRUE(test::WaitUntil(QStringLiteral("the kiosk's login window or a box"),
+                                [&] { return Login(p) || Box(p); },
+                                [&] { return p.state() != QProcess::Running; }));
   }
 
  private:
@@ -318,18 +317,17 @@ void KioskProcessTest::RunTwoUsers(const QString& program, mode_t mode, const st
   runAs_ = -1;
 }
 
-// Whether the process has stopped (its state in /proc is "T"), waiting up to ms.
-bool WaitUntilStopped(const QProcess& p, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms && p.state() == QProcess::Running) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(p.processId()));
-    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-    const qsizetype end = text.lastIndexOf(')');  // after the command name, which may hold anything
-    if (end > 0 && text.mid(end + 2, 1) == "T") return true;
-    QThread::msleep(20);
-  }
-  return false;
+// Whether the process has stopped (its state in /proc is "T").
+testing::AssertionResult WaitUntilStopped(const QProcess& p) {
+  return test::WaitUntil(
+      QStringLiteral("the kiosk to stop"),
+      [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p.processId()));
+        const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const qsizetype end = text.lastIndexOf(')');  // after the command name, which may hold anything
+        return end > 0 && text.mid(end + 2, 1) == "T";
+      },
+      [&] { return p.state() != QProcess::Running; });
 }
 
 // The mode of the file at path, -1 when there is none.
@@ -496,10 +494,9 @@ TEST_F(KioskProcessTest, UnderUmask0777TheDaysLogTakesEveryRecordOfEveryStart) {
     Start();
     umask_ = -1;
     expected += start;
-    QElapsedTimer t;
-    t.start();
-    while (ProgramLog().size() < expected.size() && t.elapsed() < 15000 && kiosk_.state() == QProcess::Running)
-      QThread::msleep(20);
+    EXPECT_TRUE(test::WaitUntil(QStringLiteral("the start's records in the log"),
+                                [&] { return ProgramLog().size() >= expected.size(); },
+                                [&] { return kiosk_.state() != QProcess::Running; }));
     kiosk_.kill();
     kiosk_.waitForFinished(5000);
     EXPECT_EQ(ProgramLog(), expected);
@@ -532,10 +529,9 @@ TEST_F(KioskProcessTest, AReadOnlyProgramFolderStillRefusesASecondInstance) {
     QFile locks(QStringLiteral("/proc/locks"));
     return locks.open(QIODevice::ReadOnly) && locks.readAll().contains("FLOCK  ADVISORY  WRITE" + pid);
   };
-  QElapsedTimer t;
-  t.start();
-  while (!holdsALock() && t.elapsed() < 15000 && kiosk_.state() == QProcess::Running) QThread::msleep(20);
-  EXPECT_TRUE(holdsALock()) << kiosk_.readAllStandardError().toStdString();
+  EXPECT_TRUE(test::WaitUntil(QStringLiteral("the kiosk's lock in /proc/locks"), holdsALock,
+                              [&] { return kiosk_.state() != QProcess::Running; }))
+      << kiosk_.readAllStandardError().toStdString();
 
   // The second start in the same folder is refused with the message.
   ResetSharedState();
@@ -887,6 +883,59 @@ TEST_F(KioskProcessTest, AKioskWhoseLinkFailsNeverShowsKioskLockWithAnotherMode)
   plain();
 }
 
+// kiosk.lock that cannot be made: the link fails (a full disk, one over its
+// quota, a disk error), or, on a filesystem without links, the thread that
+// makes it in place cannot start. The start goes on to its login window. In
+// a folder the kiosk may write but not read, where it can lock nothing, the
+// general log names that cause, not the folder's "Permission denied"; in
+// one it may read, it holds the folder's lock and says nothing of it.
+TEST_F(KioskProcessTest, AKioskLockThatCannotBeMadeLeavesTheStartGoingWithItsCauseLogged) {
+  struct Row {
+    const char* what;
+    mode_t mode;              // of the program folder
+    const char* linkError;    // every link() to kiosk.lock fails so (stop_at_lock.cpp)
+    const char* threadError;  // and then the thread that makes it in place cannot start
+    int logged;               // the cause the log gives for starting without a lock, 0: none
+  };
+  const Row rows[] = {
+      {"the disk is full", 0333, "ENOSPC", nullptr, ENOSPC},
+      {"over the disk quota", 0333, "EDQUOT", nullptr, EDQUOT},
+      {"a disk error", 0333, "EIO", nullptr, EIO},
+      {"no links, no thread to make it in place", 0333, "EPERM", "EAGAIN", EAGAIN},
+      {"no links, no thread to make it in place, a folder it may read", 0700, "EPERM", "EAGAIN", 0},
+  };
+  bindFileModes_ = true;  // root's kiosk is bound by file modes, as any user's
+  const QString stopper = StopperIn(Folder());
+  const EnvEdit home = HomeOf(QStringLiteral("home"), ::getuid());
+  const QByteArray folder = QFile::encodeName(Folder());
+  const QString activated = QStringLiteral("  [frmLogin→Form_Activate] Enter");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QFile::remove(PathOf(DailyLogName(QDate::currentDate(), QString())));
+    ASSERT_EQ(::chmod(folder.constData(), row.mode), 0);
+    Start(kiosk_, Folder(), QString(), [&](QProcessEnvironment& env) {
+      home(env);
+      env.insert(QStringLiteral("LD_PRELOAD"), stopper);
+      env.insert(QStringLiteral("KIOSK_LINK_ERROR"), QString::fromLatin1(row.linkError));
+      if (row.threadError) env.insert(QStringLiteral("KIOSK_THREAD_ERROR"), QString::fromLatin1(row.threadError));
+    });
+    EXPECT_TRUE(WaitForLine(activated)) << kiosk_.readAllStandardError().toStdString();
+    QStringList expected{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34")};
+    if (row.logged)
+      expected << QStringLiteral("StartUp→Main 실행 잠금 없이 시작: ") + QString::fromLocal8Bit(std::strerror(row.logged));
+    expected << activated;
+    EXPECT_EQ(ProgramLog(), expected);
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("kiosk.lock"))));
+    QFile locks(QStringLiteral("/proc/locks"));
+    const bool locked = locks.open(QIODevice::ReadOnly) &&
+                        locks.readAll().contains("FLOCK  ADVISORY  WRITE " + QByteArray::number(kiosk_.processId()) + ' ');
+    EXPECT_EQ(locked, row.logged == 0) << "the folder's lock";
+    kiosk_.kill();
+    kiosk_.waitForFinished(5000);
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+  }
+}
+
 // Two users' kiosks on one day's log, in a folder of mode 0733 that the
 // other may write but not read: the owner's kiosk makes the day's log (mode
 // 0644, its own), to which the other's cannot append. The other's records
@@ -987,7 +1036,7 @@ TEST_F(KioskProcessTest, OnBtrfsTwoUsersKiosksOnAFolderOneMayWriteButNotReadNeve
 // its first request (opening one to read waits for a writer): the
 // protection key of a saved password, the login window's skin, the CA file
 // that install.ini names. The start goes on; the CA file refuses the login
-// with its own log line. Each must come within 10 seconds.
+// with its own log line. Each must come: none waits on its FIFO.
 TEST_F(KioskProcessTest, AFifoWhereTheKioskReadsAFileHoldsNothingUp) {
   const QString ca = PathOf(QStringLiteral("pki"));
   QDir().mkpath(ca);
@@ -1034,7 +1083,7 @@ TEST_F(KioskProcessTest, AFifoWhereTheKioskReadsAFileHoldsNothingUp) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(row.fifo).constData(), 0600), 0);
 
     Start();
-    EXPECT_TRUE(WaitForLine(row.line, 10000, row.suffix))
+    EXPECT_TRUE(WaitForLine(row.line, row.suffix))
         << "waits on the FIFO: " << ProgramLog(row.suffix).join(u'\n').toStdString();
     kiosk_.kill();
     kiosk_.waitForFinished(5000);
@@ -1127,7 +1176,7 @@ TEST_F(KioskProcessTest, AGuestsWholeRoadGoesOnUnderAnAddressSpaceLimit) {
     });
     road.setWorkingDirectory(Folder());
     road.start(QStringLiteral(KIOSK_DEMO_ROAD), {});
-    ASSERT_TRUE(road.waitForStarted(5000));
+    ASSERT_TRUE(test::WaitUntilStarted(road, QStringLiteral("the guest's road")));
     const bool ended = road.waitForFinished(240'000);
     if (!ended) {
       road.kill();
@@ -1171,21 +1220,15 @@ TEST_F(KioskProcessTest, UnderXWithoutAWindowManagerAFailedLoginsBoxLeavesThePro
   };
   auto isBox = [&](const test::XClient::TopWindow& w) { return w.name == boxTitle; };
   auto isLogin = [&](const test::XClient::TopWindow& w) { return w.width == 450 && w.height == 515; };
-  QElapsedTimer t;
-  t.start();
   std::optional<test::XClient::TopWindow> box;
-  while (!box && t.elapsed() < 20000 && kiosk_.state() == QProcess::Running) {
-    QThread::msleep(50);
-    box = find(isBox);
-  }
-  ASSERT_TRUE(box) << "no failure box: " << kiosk_.readAllStandardError().toStdString();
+  ASSERT_TRUE(test::WaitUntil(QStringLiteral("the failed login's box"), [&] { return (box = find(isBox)).has_value(); },
+                              [&] { return kiosk_.state() != QProcess::Running; }))
+      << kiosk_.readAllStandardError().toStdString();
   EXPECT_TRUE(find(isLogin)) << "the login window shows under its box";
   EXPECT_TRUE(ProgramLog().contains(QStringLiteral("  [frmLogin→Form_Activate] Enter")));
 
   x.PressReturn(box->id);  // OK
-  t.restart();
-  while (find(isBox) && t.elapsed() < 5000) QThread::msleep(50);
-  EXPECT_FALSE(find(isBox)) << "the box did not close";
+  EXPECT_TRUE(test::WaitUntil(QStringLiteral("the box to close after its OK"), [&] { return !find(isBox); }));
   // A quit would follow the box's closing at once; give it a second.
   kiosk_.waitForFinished(1000);
   EXPECT_EQ(kiosk_.state(), QProcess::Running) << "the program ended with code " << kiosk_.exitCode();
@@ -1234,8 +1277,16 @@ TEST_F(KioskProcessTest, AGuestWhoFlipsThroughTabsGetsTheLastTabsPicturesFirst) 
   ASSERT_TRUE(x.ok());
 
   Start(QString(), display.Name());
+  // The next picture the kiosk opens, whose open is then held.
+  const auto nextOpen = [&] {
+    QString name;
+    EXPECT_TRUE(test::WaitUntil(QStringLiteral("the kiosk to open a picture"),
+                                [&] { return !(name = gate.Next(20)).isEmpty(); },
+                                [&] { return kiosk_.state() != QProcess::Running; }));
+    return name;
+  };
   // The pictures decoded ahead after the login: the first one is held.
-  const QString first = gate.Next(60000);
+  const QString first = nextOpen();
   ASSERT_FALSE(first.isEmpty()) << "no picture opened after the login: " << kiosk_.readAllStandardError().toStdString();
   ASSERT_TRUE(WaitForLine(QStringLiteral("  [frmMain→Form_Activate] Enter")));
   // A window by its title (X names it with the program's display name after it).
@@ -1245,10 +1296,7 @@ TEST_F(KioskProcessTest, AGuestWhoFlipsThroughTabsGetsTheLastTabsPicturesFirst) 
     return std::nullopt;
   };
   const auto until = [&](const std::function<bool()>& shown) {
-    QElapsedTimer t;
-    t.start();
-    while (!shown() && t.elapsed() < 30000 && kiosk_.state() == QProcess::Running) QThread::msleep(50);
-    return shown();
+    return test::WaitUntil(QStringLiteral("the kiosk's screen"), shown, [&] { return kiosk_.state() != QProcess::Running; });
   };
   std::optional<test::XClient::TopWindow> main;
   ASSERT_TRUE(until([&] { return (main = window("frmMain")).has_value(); })) << "the main window is not shown";
@@ -1299,7 +1347,7 @@ TEST_F(KioskProcessTest, AGuestWhoFlipsThroughTabsGetsTheLastTabsPicturesFirst) 
   std::set<QString> decoded;
   gate.Allow();
   while (decoded.size() < tab3.size()) {
-    const QString next = gate.Next(60000);
+    const QString next = nextOpen();
     ASSERT_FALSE(next.isEmpty()) << "the kiosk stopped decoding";
     if (tab3.count(next)) decoded.insert(next);
     else before << next;
@@ -1308,7 +1356,7 @@ TEST_F(KioskProcessTest, AGuestWhoFlipsThroughTabsGetsTheLastTabsPicturesFirst) 
   EXPECT_EQ(before.size(), 1) << "decoded before tab 3's pictures: " << before.join(u' ').toStdString();
   // With its next open held, the kiosk shows tab 3 whole.
   gate.Allow();
-  ASSERT_FALSE(gate.Next(60000).isEmpty());
+  ASSERT_FALSE(nextOpen().isEmpty());
   EXPECT_TRUE(until([&] {
     for (int t = 0; t < tabs[2]; ++t)
       if (!photo(t, tabs[0] + tabs[1] + t)) return false;

@@ -33,6 +33,7 @@
 #include "support/other_user.h"
 #include "support/raw_peer.h"
 #include "support/store_fixture.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -103,7 +104,7 @@ TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWind
   CopySkins();
   LoginWindow& w = Open();
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(test::WaitUntilExposed(w, QStringLiteral("the login window")));
   Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
   QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.chkLoadValue[0]->geometry().center());
   ASSERT_TRUE(w.chkLoadValue[0]->value());
@@ -138,7 +139,8 @@ TEST_F(LoginTest, SuccessFixesTheLoginValuesLoadsTheCatalogueAndOpensTheMainWind
   EXPECT_FALSE(LoginFormLoaded()) << "the login window is unloaded";
   ASSERT_TRUE(MainFormLoaded());
   EXPECT_TRUE(MainForm().isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm().m_FirstActivated; }, 20000));
+  EXPECT_TRUE(test::WaitUntil(QStringLiteral("the main window's first activation"),
+                              [] { return !MainForm().m_FirstActivated; }));
 
   const QString url = service_->HttpsBaseUrl() + kLogins;
   EXPECT_EQ(LogLines(QStringLiteral("_WinHttp")),
@@ -237,7 +239,7 @@ TEST_F(LoginTest, EnterInThePasswordLogsIn) {
   LoginWindow& w = Open();
   w.show();
   w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(test::WaitUntilActive(w, QStringLiteral("the login window")));
   Type(w, QStringLiteral("demo"), QStringLiteral("demo1234"));
   w.PW->setFocus();
   QTest::keyClick(w.PW, Qt::Key_Return);
@@ -267,7 +269,7 @@ TEST_F(LoginTest, OneEnterIsHandledOnce) {
     QPointer<LoginWindow> w(&Open());
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(test::WaitUntilActive(*w, QStringLiteral("the login window")));
     Type(*w, QStringLiteral("demo"), QString::fromUtf8(r.password));
     (r.inPassword ? w->PW : w->ID)->setFocus();
     QTest::keyClick(w->windowHandle(), Qt::Key_Return);  // as the window system delivers it

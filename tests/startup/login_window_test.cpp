@@ -10,6 +10,7 @@
 #include "platform/user_settings.h"
 #include "startup/frm_login.h"
 #include "startup/saved_login.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -26,7 +27,7 @@ class LoginWindowTest : public test::WindowTest {
     LoginWindow& w = Load();
     w.show();
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(test::WaitUntilActive(w, QStringLiteral("the login window")));
     return w;
   }
   QPoint InWindow(QWidget* c) { return c->mapTo(c->window(), c->rect().center()); }

@@ -16,6 +16,7 @@
 #include "startup/main_entry.h"
 #include "startup/startup_settings.h"
 #include "support/other_user.h"
+#include "support/wait_until.h"
 #include "support/window_test.h"
 
 namespace kiosk {
@@ -64,7 +65,8 @@ TEST_F(MainTest, StartsUpInOrderAndShowsTheLoginWindow) {
   ASSERT_TRUE(LoginFormLoaded());
   EXPECT_TRUE(LoginForm().isVisible());
   EXPECT_TRUE(LoginForm().m_FirstActivated) << "its start waits for the event loop";
-  EXPECT_TRUE(QTest::qWaitFor([] { return !LoginForm().m_FirstActivated; }, 20000));
+  EXPECT_TRUE(test::WaitUntil(QStringLiteral("the login window's first activation"),
+                              [] { return !LoginForm().m_FirstActivated; }));
   EXPECT_EQ(LogLines(), (QStringList{QString(40, u'='), QStringLiteral("Version: 1.0.0.0 #34"),
                                      QStringLiteral("  [frmLogin→Form_Activate] Enter")}));
 }

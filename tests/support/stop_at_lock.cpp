@@ -11,10 +11,13 @@
 //   locks    before the kernel's lock list (/proc/locks) is opened
 //   looked   after it has been read, before it is closed
 // KIOSK_LINK_ERROR ("EPERM", "ENOSPC", "EIO"...) makes every link(2) to
-// kiosk.lock fail with that error, linking nothing.
+// kiosk.lock fail with that error, linking nothing. KIOSK_THREAD_ERROR
+// ("EAGAIN") makes the first thread started after such a failed link fail
+// to start with that error (the thread that makes kiosk.lock in place).
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -24,11 +27,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace {
 
 // How far along KIOSK_STOP_AT this process is: the steps before this many
 // characters have been stopped at.
 size_t g_done = 0;
+
+// A link to kiosk.lock has been made to fail, and no thread has failed since.
+std::atomic<bool> g_linkFailed{false};
 
 // The file name part of path.
 const char* NameOf(const char* path) {
@@ -86,7 +94,7 @@ int ErrorNamed(const char* name) {
     const char* name;
     int value;
   } known[] = {{"EPERM", EPERM}, {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}, {"ENOENT", ENOENT},
-               {"EOPNOTSUPP", EOPNOTSUPP}};
+               {"EOPNOTSUPP", EOPNOTSUPP}, {"EAGAIN", EAGAIN}};
   for (const auto& k : known)
     if (strcmp(k.name, name) == 0) return k.value;
   return EIO;
@@ -127,10 +135,17 @@ extern "C" int flock(int fd, int operation) {
 extern "C" int link(const char* from, const char* to) {
   static const auto next = Next<int (*)(const char*, const char*)>("link");
   if (const char* error = getenv("KIOSK_LINK_ERROR"); error && IsLockName(to, true)) {
+    g_linkFailed = true;
     errno = ErrorNamed(error);
     return -1;
   }
   return next(from, to);
+}
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+  static const auto next = Next<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create");
+  if (const char* error = getenv("KIOSK_THREAD_ERROR"); error && g_linkFailed.exchange(false)) return ErrorNamed(error);
+  return next(thread, attr, start, arg);
 }
 
 extern "C" int open(const char* path, int flags, ...) {

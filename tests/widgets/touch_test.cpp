@@ -5,6 +5,7 @@
 #include "common/widgets/boxes.h"
 #include "common/widgets/touch.h"
 #include "support/window_test.h"
+#include "support/wait_until.h"
 
 namespace kiosk {
 namespace {
@@ -19,7 +20,7 @@ class TouchTest : public test::WindowTest {
     auto* c = new T(window_.get());
     c->setGeometry(20, 20, 80, 50);
     window_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    EXPECT_TRUE(test::WaitUntilExposed(*window_, QStringLiteral("the window")));
     return c;
   }
   QPoint InWindow(QWidget* c) const { return c->mapTo(window_.get(), QPoint(10, 10)); }

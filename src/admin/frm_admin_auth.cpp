@@ -1,6 +1,5 @@
 #include "admin/frm_admin_auth.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>

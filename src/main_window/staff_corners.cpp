@@ -2,7 +2,6 @@
 // closed and notice screens) and the guest's auxiliary commands.
 #include "main_window/staff_corners.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 

@@ -1,6 +1,5 @@
 #include "menu/item_dialogs.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QPainter>

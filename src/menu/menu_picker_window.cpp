@@ -1,6 +1,5 @@
 #include "menu/menu_picker_window.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFontMetrics>

@@ -1,6 +1,5 @@
 #include "reception/guest_road.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <optional>

@@ -2,12 +2,11 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <vector>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <vector>
 
 #include "common/http.h"
 #include "common/ini.h"
@@ -19,6 +18,7 @@
 #include "startup/main_entry.h"
 #include "road_fixture.h"
 #include "support/raw_peer.h"
+#include "support/short_memory.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -433,32 +433,11 @@ class ShortMemorySubmitTest : public SubmitTest {
  protected:
   static constexpr char kChild[] = "KIOSK_ROAD_SHORT_MEMORY";
   static bool UnderLimit() { return qEnvironmentVariableIsSet(kChild); }
-  static void RunChild() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChild), S("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {S("--gtest_filter=") + S(test->test_suite_name()) + u'.' + S(test->name())});
-    if (!child.waitForFinished(240'000)) {
-      child.kill();
-      child.waitForFinished();
-      FAIL() << "the child still ran after four minutes: " << child.readAll().right(3000).toStdString();
-    }
-    const std::string said = child.readAll().right(3000).toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal: " << said;
-    EXPECT_EQ(child.exitCode(), 0) << said;
-  }
+  static void RunChild() { test::RunThisTestInAChild(kChild, 240); }
   // Lets the process map no more than it maps now, takes what it could
   // still allocate within that, and gives back `left` bytes of it.
   void LeaveOnly(size_t left) {
-    QFile status(S("/proc/self/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    int64_t size = 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    const int64_t size = test::MappedBytes();
     ASSERT_GT(size, 0);
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
     rlimit limit = before_;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -39,8 +38,8 @@ namespace kiosk {
 namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
-const QString kLogins = QStringLiteral("/program/logins.php");
-const QString kCategories = QStringLiteral("/Admin/categoryloading.php");
+const QString kLogins = QString::fromUtf16(페이지::logins);
+const QString kCategories = QString::fromUtf16(페이지::categoryloading);
 const QString kRegister = QString::fromUtf16(페이지::QuandrelP);
 const QString kLine = S("김치찌개◈1◈1◈9000◈9000");
 const QString kSecondLine = S("만두◈1◈1◈5000◈5000");
@@ -142,6 +141,28 @@ class QueuedInputTest : public test::RoadTest, public testing::WithParamInterfac
   }
   size_t Registrations() const { return service_->Registrations().size(); }
   QString Count(int index) const { return w->CMD3[size_t(index)]->caption(); }
+
+  // The wide picker, modal over the window, hands back its cart with the
+  // second line added.
+  void WidePickerAddsTheSecondLine() {
+    Picker(true).onShow = [this](test::FakePicker& p) {
+      const ModalStandIn picker(w.get());
+      G.m_OrderCart = AppendCartLine(p.m_SELECTED, kSecondLine);
+      G.m_OrderSelected = true;
+    };
+  }
+  // The login window shown and filled in with the store's account, before
+  // its button is tapped.
+  LoginWindow& FilledLogin() {
+    LoginWindow& login = LoginForm();
+    login.show();
+    login.m_FirstActivated = true;
+    login.Form_Activate();
+    login.ID->setText(S("demo"));
+    login.PW->setText(S("demo1234"));
+    Service().ClearRequests();
+    return login;
+  }
 
   // The PIN pad's visits, each driven by `pad` while it is up; the settings
   // window closes at once.
@@ -324,11 +345,7 @@ const QueuedRow kRows[] = {
     {"TheMenuButtonsBackdropAndTheSubmit",
      [](QueuedInputTest& t) {
        t.PreOrdered(1);
-       t.Picker(true).onShow = [&t](test::FakePicker& p) {
-         const ModalStandIn picker(t.w.get());
-         G.m_OrderCart = AppendCartLine(p.m_SELECTED, kSecondLine);
-         G.m_OrderSelected = true;
-       };
+       t.WidePickerAddsTheSecondLine();
        t.QueueTap(t.w->BTN3[0]);
        t.w->lbl메뉴추가_Click();
        t.Drain();
@@ -342,11 +359,7 @@ const QueuedRow kRows[] = {
     {"TheMenuButtonsBackdropAndTheHomeButton",
      [](QueuedInputTest& t) {
        t.PreOrdered(1);
-       t.Picker(true).onShow = [&t](test::FakePicker& p) {
-         const ModalStandIn picker(t.w.get());
-         G.m_OrderCart = AppendCartLine(p.m_SELECTED, kSecondLine);
-         G.m_OrderSelected = true;
-       };
+       t.WidePickerAddsTheSecondLine();
        t.QueueTap(t.w->CMD[2]);
        t.w->lbl메뉴추가_Click();
        t.Drain();
@@ -539,14 +552,7 @@ const QueuedRow kRows[] = {
     // reaches a closed window.
     {"TheLoginBeforeItsRequest",
      [](QueuedInputTest& t) {
-       LoginWindow& login = LoginForm();
-       login.show();
-       login.m_FirstActivated = true;
-       login.Form_Activate();
-       login.ID->setText(S("demo"));
-       login.PW->setText(S("demo1234"));
-       t.Service().ClearRequests();
-       const QPointer<LoginWindow> alive(&login);
+       LoginWindow& login = t.FilledLogin();
        test::QueueSystemTap(login.lblLogin);
        login.lblLogin_Click();
        t.Drain();
@@ -556,13 +562,7 @@ const QueuedRow kRows[] = {
      }},
     {"TheLoginAfterItsRequest",
      [](QueuedInputTest& t) {
-       LoginWindow& login = LoginForm();
-       login.show();
-       login.m_FirstActivated = true;
-       login.Form_Activate();
-       login.ID->setText(S("demo"));
-       login.PW->setText(S("demo1234"));
-       t.Service().ClearRequests();
+       LoginWindow& login = t.FilledLogin();
        {
          const QueuedInputTest::TapsDuring during(t, kLogins, {login.lblLogin});
          login.lblLogin_Click();
@@ -575,8 +575,7 @@ const QueuedRow kRows[] = {
     // Enter in the ID box moves on like Tab and lets the move be handled: a
     // key typed behind it goes where the Tab has put the focus.
     {"TheLoginsEnterKey",
-     [](QueuedInputTest& t) {
-       (void)t;
+     [](QueuedInputTest&) {
        LoginWindow& login = LoginForm();
        login.show();
        QApplication::setActiveWindow(&login);
@@ -607,8 +606,7 @@ const QueuedRow kRows[] = {
     // The settings window's activation lets it be drawn: its close area
     // tapped behind it closes it afterwards.
     {"TheSettingsWindowsActivation",
-     [](QueuedInputTest& t) {
-       (void)t;
+     [](QueuedInputTest&) {
        SettingsWindow& s = LoadSettingsWindow();
        s.show();
        test::QueueSystemTap(s.lblTerminate);
@@ -620,8 +618,7 @@ const QueuedRow kRows[] = {
     // The picture download lets its wait panel be drawn at each check: the
     // close area tapped meanwhile closes the window once the run is over.
     {"TheSettingsWindowsDownload",
-     [](QueuedInputTest& t) {
-       (void)t;
+     [](QueuedInputTest&) {
        SettingsWindow& s = LoadSettingsWindow();
        s.show();
        test::QueueSystemTap(s.lblTerminate);

@@ -23,6 +23,7 @@
 #include "support/fifo_release.h"
 #include "support/large_photo.h"
 #include "support/picture_bombs.h"
+#include "support/short_memory.h"
 #include "startup/main_entry.h"
 #include "support/window_test.h"
 
@@ -980,11 +981,7 @@ TEST_F(PicturesTest, NoPictureEndsTheProgramWhenMemoryRunsOut) {
                                          test::LargePhoto(),
                                          test::NoisyProgressivePhoto()};
   for (size_t i = 0; i < pictures.size(); ++i) WriteFileBytes(QStringLiteral("%1.png").arg(i), pictures[i]);
-  QFile status(QStringLiteral("/proc/self/status"));
-  ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-  int64_t size = 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+  const int64_t size = test::MappedBytes();
   ASSERT_GT(size, 0);
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
@@ -1010,32 +1007,10 @@ class ShortMemoryTest : public PicturesTest {
  protected:
   static constexpr char kChild[] = "KIOSK_PICTURES_SHORT_MEMORY";
   static bool UnderLimit() { return qEnvironmentVariableIsSet(kChild); }
-  static void RunChild(int seconds) {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test->test_suite_name()) + u'.' +
-                 QString::fromLatin1(test->name())});
-    if (!child.waitForFinished(seconds * 1000)) {
-      child.kill();
-      child.waitForFinished();
-      FAIL() << "the child still ran after " << seconds << " s: " << child.readAll().right(3000).toStdString();
-    }
-    const std::string said = child.readAll().right(3000).toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal: " << said;
-    EXPECT_EQ(child.exitCode(), 0) << said;
-  }
+  static void RunChild(int seconds) { test::RunThisTestInAChild(kChild, seconds); }
   // Lets the process map only `headroom` bytes more than it maps now.
   static void LimitAddressSpace(int64_t headroom) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    int64_t size = 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    const int64_t size = test::MappedBytes();
     ASSERT_GT(size, 0);
     if (!limited_) {
       ASSERT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
